@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and starts ZIVUDO on the demo base
+# ("scripts/run.sh korvalen" starts KORVALEN instead).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DSANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+
+export QIRSYST_HOME="${QIRSYST_HOME:-$HOME/.local/share/qirsyst}"
+if [ -x build/bin/make_demo_base ] && [ ! -e "$QIRSYST_HOME/demo/livres.dbf" ]; then
+  mkdir -p "$QIRSYST_HOME/demo"
+  build/bin/make_demo_base "$QIRSYST_HOME/demo"
+fi
+
+program=zivudo
+[ "${1:-}" = "korvalen" ] && program=korvalen
+if [ -x "build/bin/$program" ]; then
+  exec "build/bin/$program"
+fi
+echo "build/bin/$program is not built yet; the libraries and tools are in build/bin."
