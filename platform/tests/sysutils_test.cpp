@@ -1,0 +1,43 @@
+#include "Exception.h"
+#include "SysUtils.h"
+
+#include <gtest/gtest.h>
+
+TEST(SysUtils, ShortStringCutsAt255CharactersNeverInsideOne)
+{
+    struct Case { std::string in; std::size_t bytes; };
+    const std::string e = "\xC3\xA9"; // é, two bytes
+    std::string e255, e256;
+    for (int i = 0; i < 255; ++i) e255 += e;
+    e256 = e255 + e;
+    const Case cases[] = {
+        {"", 0},
+        {std::string(255, 'a'), 255},
+        {std::string(256, 'a'), 255},
+        {e255, 510},
+        {e256, 510},
+        {std::string(254, 'a') + e + "b", 256},
+    };
+    for (const auto& c : cases) {
+        const std::string out = ShortString(c.in);
+        EXPECT_EQ(out.size(), c.bytes);
+        EXPECT_LE(CharCount(out), 255u);
+        EXPECT_EQ(c.in.compare(0, out.size(), out), 0);
+    }
+    EXPECT_EQ(ShortConcat(std::string(200, 'x'), std::string(100, 'y')).size(), 255u);
+}
+
+TEST(SysUtils, IntToStrAndStrToInt)
+{
+    EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
+    EXPECT_EQ(StrToInt("15007485"), 15007485);
+    EXPECT_EQ(StrToInt("-17"), -17);
+    for (const char* bad : {"", "12a", " 1", "99999999999"}) {
+        try {
+            StrToInt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
+        }
+    }
+}
