@@ -1,0 +1,603 @@
+#include "lzh_coder.h"
+
+#include "exceptions.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <new>
+
+static_assert(std::endian::native == std::endian::little, "the match search compares words as little-endian");
+
+namespace {
+
+// Prefix code of the upper 6 bits of a match position: lengths 3..8,
+// canonical codes in increasing order of the value.
+constexpr std::uint8_t PositionCodeLength(int u)
+{
+    return u < 1 ? 3 : u < 4 ? 4 : u < 12 ? 5 : u < 24 ? 6 : u < 48 ? 7 : 8;
+}
+
+struct PositionTables {
+    std::array<std::uint8_t, 64> p_len{};
+    std::array<std::uint8_t, 64> p_code{};
+    std::array<std::uint8_t, 256> d_code{};
+    std::array<std::uint8_t, 256> d_len{};
+};
+
+constexpr PositionTables MakePositionTables()
+{
+    PositionTables t;
+    unsigned code = 0;
+    unsigned prev = 3;
+    for (int u = 0; u < 64; ++u) {
+        unsigned l = PositionCodeLength(u);
+        if (u > 0)
+            ++code;
+        code <<= (l - prev);
+        prev = l;
+        t.p_len[u] = static_cast<std::uint8_t>(l);
+        t.p_code[u] = static_cast<std::uint8_t>(code << (8 - l));
+    }
+    for (int b = 0; b < 256; ++b)
+        for (int u = 0; u < 64; ++u) {
+            unsigned l = t.p_len[u];
+            if ((static_cast<unsigned>(b) >> (8 - l)) == (static_cast<unsigned>(t.p_code[u]) >> (8 - l))) {
+                t.d_code[b] = static_cast<std::uint8_t>(u);
+                t.d_len[b] = static_cast<std::uint8_t>(l);
+                break;
+            }
+        }
+    return t;
+}
+
+constexpr PositionTables Tables = MakePositionTables();
+
+// The match search reads words past the copy area; these bytes never decide
+// a comparison.
+constexpr int TextBufSlack = 8;
+
+// Index (1..F-1) of the first byte where the two strings differ, F when
+// bytes 1..F-1 are all equal.
+inline int FirstDifference(const std::uint8_t* a, const std::uint8_t* b)
+{
+    for (int i = 1; i < TLZH::F; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (std::uint64_t d = x ^ y) {
+            int j = i + (std::countr_zero(d) >> 3);
+            return j < TLZH::F ? j : TLZH::F;
+        }
+    }
+    return TLZH::F;
+}
+
+[[noreturn]] void StreamCutShort()
+{
+    throw ELzrw1Exception("Lzrw1 (LZH decompression) : Unexpected end of compressed data !");
+}
+
+} // namespace
+
+const std::array<std::uint8_t, 64> p_len = Tables.p_len;
+const std::array<std::uint8_t, 64> p_code = Tables.p_code;
+const std::array<std::uint8_t, 256> d_code = Tables.d_code;
+const std::array<std::uint8_t, 256> d_len = Tables.d_len;
+
+// ---------------------------------------------------------------- tables
+
+void TLZH::InitLZH()
+{
+    getbuf = 0;
+    getlen = 0;
+    getpad = 0;
+    putlen = 0;
+    putbuf = 0;
+    textsize = 0;
+    codesize = 0;
+    printcount = 0;
+    match_position = 0;
+    match_length = 0;
+    lson.reset(new (std::nothrow) Int16[N + 1]);
+    dad.reset(new (std::nothrow) Int16[N + 1]);
+    rson.reset(new (std::nothrow) Int16[N + 257]);
+    text_buf.reset(new (std::nothrow) std::uint8_t[N + F - 1 + TextBufSlack]);
+    freq.reset(new (std::nothrow) std::uint16_t[T + 1]);
+    prnt.reset(new (std::nothrow) Int16[T + N_CHAR]);
+    son.reset(new (std::nothrow) Int16[T]);
+    if (!lson || !dad || !rson || !text_buf || !freq || !prnt || !son) {
+        EndLZH();
+        throw ElzhException("LZH : Cannot get memory for dictionary tables");
+    }
+}
+
+void TLZH::EndLZH()
+{
+    son.reset();
+    prnt.reset();
+    freq.reset();
+    text_buf.reset();
+    rson.reset();
+    dad.reset();
+    lson.reset();
+}
+
+// ---------------------------------------------------------------- search trees
+
+void TLZH::InitTree()
+{
+    for (int i = N + 1; i <= N + 256; ++i)
+        rson[i] = NUL;
+    for (int i = 0; i <= N; ++i)
+        dad[i] = NUL;
+}
+
+void TLZH::InsertNode(int r)
+{
+    const std::uint8_t* key = &text_buf[r];
+    int cmp = 1;
+    int p = N + 1 + key[0];
+    rson[r] = lson[r] = NUL;
+    match_length = 0;
+    for (;;) {
+        if (cmp >= 0) {
+            if (rson[p] != NUL) {
+                p = rson[p];
+            } else {
+                rson[p] = static_cast<Int16>(r);
+                dad[r] = static_cast<Int16>(p);
+                return;
+            }
+        } else {
+            if (lson[p] != NUL) {
+                p = lson[p];
+            } else {
+                lson[p] = static_cast<Int16>(r);
+                dad[r] = static_cast<Int16>(p);
+                return;
+            }
+        }
+        const int i = FirstDifference(key, &text_buf[p]);
+        if (i < F)
+            cmp = key[i] - text_buf[p + i];
+        if (i > THRESHOLD) {
+            const int d = ((r - p) & (N - 1)) - 1;
+            if (i > match_length) {
+                match_position = static_cast<Int16>(d);
+                match_length = static_cast<Int16>(i);
+                if (i >= F)
+                    break;
+            } else if (i == match_length && d < match_position) {
+                match_position = static_cast<Int16>(d);
+            }
+        }
+    }
+    // A string equal in all F bytes: the new position takes the old one's place.
+    dad[r] = dad[p];
+    lson[r] = lson[p];
+    rson[r] = rson[p];
+    dad[lson[p]] = static_cast<Int16>(r);
+    dad[rson[p]] = static_cast<Int16>(r);
+    if (rson[dad[p]] == p)
+        rson[dad[p]] = static_cast<Int16>(r);
+    else
+        lson[dad[p]] = static_cast<Int16>(r);
+    dad[p] = NUL;
+}
+
+void TLZH::DeleteNode(int p)
+{
+    if (dad[p] == NUL)
+        return;
+    int q;
+    if (rson[p] == NUL) {
+        q = lson[p];
+    } else if (lson[p] == NUL) {
+        q = rson[p];
+    } else {
+        q = lson[p];
+        if (rson[q] != NUL) {
+            do
+                q = rson[q];
+            while (rson[q] != NUL);
+            rson[dad[q]] = lson[q];
+            dad[lson[q]] = dad[q];
+            lson[q] = lson[p];
+            dad[lson[p]] = static_cast<Int16>(q);
+        }
+        rson[q] = rson[p];
+        dad[rson[p]] = static_cast<Int16>(q);
+    }
+    dad[q] = dad[p];
+    if (rson[dad[p]] == p)
+        rson[dad[p]] = static_cast<Int16>(q);
+    else
+        lson[dad[p]] = static_cast<Int16>(q);
+    dad[p] = NUL;
+}
+
+// ---------------------------------------------------------------- bit input
+
+// Keeps 9..16 bits in getbuf. Past the end of the stream the input counts as
+// zero bits; they are marked so that using one is an error, not a guess.
+void TLZH::FillBits(TReadProc& ReadProc)
+{
+    while (getlen <= 8) {
+        std::uint8_t b;
+        std::uint16_t got;
+        ReadProc(&b, 1, got);
+        if (got != 1) {
+            b = 0;
+            getpad = static_cast<std::uint8_t>(getpad + 8);
+        }
+        getbuf = static_cast<std::uint16_t>(getbuf | (b << (8 - getlen)));
+        getlen = static_cast<std::uint8_t>(getlen + 8);
+    }
+}
+
+int TLZH::GetBit(TReadProc& ReadProc)
+{
+    FillBits(ReadProc);
+    const int bit = getbuf >> 15;
+    getbuf = static_cast<std::uint16_t>(getbuf << 1);
+    --getlen;
+    if (getlen < getpad)
+        StreamCutShort();
+    return bit;
+}
+
+int TLZH::GetByte(TReadProc& ReadProc)
+{
+    FillBits(ReadProc);
+    const int byte = getbuf >> 8;
+    getbuf = static_cast<std::uint16_t>(getbuf << 8);
+    getlen = static_cast<std::uint8_t>(getlen - 8);
+    if (getlen < getpad)
+        StreamCutShort();
+    return byte;
+}
+
+// ---------------------------------------------------------------- bit output
+
+void TLZH::Putcode(int l, std::uint16_t c, TWriteProc& WriteProc)
+{
+    std::uint8_t b;
+    std::uint16_t taken;
+    putbuf = static_cast<std::uint16_t>(putbuf | (c >> putlen));
+    putlen = static_cast<std::uint8_t>(putlen + l);
+    if (putlen >= 8) {
+        b = static_cast<std::uint8_t>(putbuf >> 8);
+        WriteProc(&b, 1, taken);
+        putlen = static_cast<std::uint8_t>(putlen - 8);
+        if (putlen >= 8) {
+            b = static_cast<std::uint8_t>(putbuf);
+            WriteProc(&b, 1, taken);
+            codesize += 2;
+            putlen = static_cast<std::uint8_t>(putlen - 8);
+            putbuf = static_cast<std::uint16_t>(c << (l - putlen));
+        } else {
+            putbuf = static_cast<std::uint16_t>(putbuf << 8);
+            ++codesize;
+        }
+    }
+}
+
+void TLZH::EncodeEnd(TWriteProc& WriteProc)
+{
+    if (putlen > 0) {
+        std::uint8_t b = static_cast<std::uint8_t>(putbuf >> 8);
+        std::uint16_t taken;
+        WriteProc(&b, 1, taken);
+        ++codesize;
+    }
+}
+
+// ---------------------------------------------------------------- adaptive Huffman
+
+void TLZH::StartHuff()
+{
+    for (int i = 0; i < N_CHAR; ++i) {
+        freq[i] = 1;
+        son[i] = static_cast<Int16>(i + T);
+        prnt[i + T] = static_cast<Int16>(i);
+    }
+    int i = 0;
+    for (int j = N_CHAR; j <= R; ++j) {
+        freq[j] = static_cast<std::uint16_t>(freq[i] + freq[i + 1]);
+        son[j] = static_cast<Int16>(i);
+        prnt[i] = prnt[i + 1] = static_cast<Int16>(j);
+        i += 2;
+    }
+    freq[T] = 0xFFFF;
+    prnt[R] = 0;
+}
+
+void TLZH::reconst()
+{
+    int j = 0;
+    for (int i = 0; i < T; ++i)
+        if (son[i] >= T) {
+            freq[j] = static_cast<std::uint16_t>((freq[i] + 1) / 2);
+            son[j] = son[i];
+            ++j;
+        }
+    int i = 0;
+    for (j = N_CHAR; j < T; ++j) {
+        const std::uint16_t f = static_cast<std::uint16_t>(freq[i] + freq[i + 1]);
+        freq[j] = f;
+        int k = j - 1;
+        while (freq[k] > f)
+            --k;
+        ++k;
+        std::memmove(&freq[k + 1], &freq[k], sizeof(freq[0]) * static_cast<std::size_t>(j - k));
+        freq[k] = f;
+        std::memmove(&son[k + 1], &son[k], sizeof(son[0]) * static_cast<std::size_t>(j - k));
+        son[k] = static_cast<Int16>(i);
+        i += 2;
+    }
+    for (i = 0; i < T; ++i) {
+        const int k = son[i];
+        if (k >= T) {
+            prnt[k] = static_cast<Int16>(i);
+        } else {
+            prnt[k] = prnt[k + 1] = static_cast<Int16>(i);
+        }
+    }
+}
+
+void TLZH::update(int c)
+{
+    if (freq[R] == MAX_FREQ)
+        reconst();
+    int x = prnt[c + T];
+    do {
+        const std::uint16_t k = ++freq[x];
+        int l = x + 1;
+        if (k > freq[l]) {
+            while (k > freq[++l]) {
+            }
+            --l;
+            freq[x] = freq[l];
+            freq[l] = k;
+            const int i = son[x];
+            prnt[i] = static_cast<Int16>(l);
+            if (i < T)
+                prnt[i + 1] = static_cast<Int16>(l);
+            const int j = son[l];
+            son[l] = static_cast<Int16>(i);
+            prnt[j] = static_cast<Int16>(x);
+            if (j < T)
+                prnt[j + 1] = static_cast<Int16>(x);
+            son[x] = static_cast<Int16>(j);
+            x = l;
+        }
+        x = prnt[x];
+    } while (x != 0);
+}
+
+void TLZH::EncodeChar(unsigned c, TWriteProc& WriteProc)
+{
+    // Branch bits from the leaf up; the root's child ends up in the top bit.
+    std::uint64_t bits = 0;
+    int length = 0;
+    int k = prnt[c + T];
+    do {
+        bits |= static_cast<std::uint64_t>(k & 1) << length;
+        ++length;
+        k = prnt[k];
+    } while (k != R);
+    len = static_cast<std::uint16_t>(length);
+    code = static_cast<std::uint16_t>(length >= 16 ? bits >> (length - 16) : bits << (16 - length));
+    int left = length;
+    while (left > 16) {
+        Putcode(16, static_cast<std::uint16_t>(bits >> (left - 16)), WriteProc);
+        left -= 16;
+    }
+    Putcode(left, static_cast<std::uint16_t>((bits & ((1u << left) - 1)) << (16 - left)), WriteProc);
+    update(static_cast<int>(c));
+}
+
+void TLZH::EncodePosition(unsigned c, TWriteProc& WriteProc)
+{
+    const unsigned u = c >> 6;
+    Putcode(p_len[u], static_cast<std::uint16_t>(p_code[u] << 8), WriteProc);
+    Putcode(6, static_cast<std::uint16_t>((c & 0x3F) << 10), WriteProc);
+}
+
+int TLZH::DecodeChar(TReadProc& ReadProc)
+{
+    int c = son[R];
+    while (c < T)
+        c = son[c + GetBit(ReadProc)];
+    c -= T;
+    update(c);
+    return c;
+}
+
+unsigned TLZH::DecodePosition(TReadProc& ReadProc)
+{
+    unsigned i = static_cast<unsigned>(GetByte(ReadProc));
+    const unsigned c = static_cast<unsigned>(d_code[i]) << 6;
+    int j = d_len[i] - 2;
+    while (j-- > 0)
+        i = (i << 1) + static_cast<unsigned>(GetBit(ReadProc));
+    return c | (i & 0x3F);
+}
+
+// ---------------------------------------------------------------- operations
+
+namespace {
+struct ReleaseTables {
+    explicit ReleaseTables(TLZH* c, void (TLZH::*end)()) : coder(c), endFn(end) {}
+    ~ReleaseTables() { (coder->*endFn)(); }
+    TLZH* coder;
+    void (TLZH::*endFn)();
+};
+} // namespace
+
+void TLZH::LZHPack(std::int32_t& bytesRead, TReadProc& ReadProc, TWriteProc& WriteProc)
+{
+    InitLZH();
+    {
+        ReleaseTables release(this, &TLZH::EndLZH);
+        textsize = 0;
+        StartHuff();
+        InitTree();
+        int s = 0;
+        int r = N - F;
+        // The whole ring starts blank: positions past the first input byte
+        // get a fixed content too, so short inputs always code the same way.
+        std::memset(text_buf.get(), ' ', N + F - 1 + TextBufSlack);
+        int length = 0;
+        std::uint8_t ch;
+        std::uint16_t got;
+        while (length < F) {
+            ReadProc(&ch, 1, got);
+            if (got == 0)
+                break;
+            text_buf[r + length] = ch;
+            ++length;
+        }
+        textsize = length;
+        for (int i = 1; i <= F; ++i)
+            InsertNode(r - i);
+        InsertNode(r);
+        do {
+            if (match_length > length)
+                match_length = static_cast<Int16>(length);
+            if (match_length <= THRESHOLD) {
+                match_length = 1;
+                EncodeChar(text_buf[r], WriteProc);
+            } else {
+                EncodeChar(static_cast<unsigned>(255 - THRESHOLD + match_length), WriteProc);
+                EncodePosition(static_cast<unsigned>(match_position), WriteProc);
+            }
+            const int last = match_length;
+            int i = 0;
+            while (i < last) {
+                ReadProc(&ch, 1, got);
+                if (got == 0)
+                    break;
+                DeleteNode(s);
+                text_buf[s] = ch;
+                if (s < F - 1)
+                    text_buf[s + N] = ch;
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                InsertNode(r);
+                ++i;
+            }
+            textsize += i;
+            while (i < last) {
+                ++i;
+                DeleteNode(s);
+                s = (s + 1) & (N - 1);
+                r = (r + 1) & (N - 1);
+                if (--length != 0)
+                    InsertNode(r);
+            }
+        } while (length > 0);
+        EncodeEnd(WriteProc);
+    }
+    bytesRead = textsize;
+}
+
+void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& WriteProc)
+{
+    InitLZH();
+    ReleaseTables release(this, &TLZH::EndLZH);
+    StartHuff();
+    int r = N - F;
+    std::memset(text_buf.get(), ' ', N + F - 1 + TextBufSlack);
+    std::int32_t produced = 0;
+    std::uint16_t taken;
+    while (produced < textSize) {
+        const int c = DecodeChar(ReadProc);
+        if (c < 256) {
+            const std::uint8_t b = static_cast<std::uint8_t>(c);
+            WriteProc(&b, 1, taken);
+            text_buf[r] = b;
+            r = (r + 1) & (N - 1);
+            ++produced;
+        } else {
+            const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
+            const int length = c - 255 + THRESHOLD;
+            for (int k = 0; k < length; ++k) {
+                const std::uint8_t b = text_buf[(start + k) & (N - 1)];
+                WriteProc(&b, 1, taken);
+                text_buf[r] = b;
+                r = (r + 1) & (N - 1);
+                ++produced;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------- whole buffers
+
+namespace {
+
+void EndOfInput(void*, std::uint8_t*, std::uint16_t, std::uint16_t& outCount)
+{
+    outCount = 0;
+}
+
+// Grows a vector under the writer's inline window.
+struct VectorSink {
+    std::vector<std::uint8_t> bytes;
+    TWriteProc proc;
+
+    VectorSink()
+    {
+        proc.Object = this;
+        proc.Code = &VectorSink::Grow;
+    }
+    static void Grow(void* object, const std::uint8_t* area, std::uint16_t count, std::uint16_t& outCount)
+    {
+        auto* self = static_cast<VectorSink*>(object);
+        const std::size_t used = self->bytes.empty() ? 0 : static_cast<std::size_t>(self->proc.Next - self->bytes.data());
+        self->bytes.resize(std::max<std::size_t>(4096, (used + count) * 2));
+        self->proc.Next = self->bytes.data() + used;
+        self->proc.Limit = self->bytes.data() + self->bytes.size();
+        std::memcpy(self->proc.Next, area, count);
+        self->proc.Next += count;
+        outCount = count;
+    }
+    std::vector<std::uint8_t> Take()
+    {
+        const std::size_t used = bytes.empty() ? 0 : static_cast<std::size_t>(proc.Next - bytes.data());
+        bytes.resize(used);
+        return std::move(bytes);
+    }
+};
+
+TReadProc ReaderOver(std::span<const std::uint8_t> input)
+{
+    TReadProc proc;
+    proc.Code = &EndOfInput;
+    proc.Next = input.data();
+    proc.Limit = input.data() + input.size();
+    return proc;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> LZHPackBytes(std::span<const std::uint8_t> input)
+{
+    TLZH coder;
+    TReadProc reader = ReaderOver(input);
+    VectorSink sink;
+    std::int32_t count = 0;
+    coder.LZHPack(count, reader, sink.proc);
+    return sink.Take();
+}
+
+std::vector<std::uint8_t> LZHUnpackBytes(std::span<const std::uint8_t> stream, std::int32_t size)
+{
+    TLZH coder;
+    TReadProc reader = ReaderOver(stream);
+    VectorSink sink;
+    coder.LZHUnpack(size, reader, sink.proc);
+    return sink.Take();
+}

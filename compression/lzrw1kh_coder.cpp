@@ -1,0 +1,192 @@
+#include "lzrw1kh_coder.h"
+
+#include "exceptions.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned HashSlot(unsigned b0, unsigned b1, unsigned b2)
+{
+    const unsigned v = ((b0 << 8) ^ (b1 << 4) ^ b2) & 0xFFFF;
+    return ((v * 40543u) & 0xFFFF) >> 4;
+}
+static_assert(HashSlot(0x61, 0x62, 0x63) == 2749);
+
+[[noreturn]] void Damaged(const char* what)
+{
+    throw ELzrw1Exception(std::string("Lzrw1 (decompression LZRW1/KH) : ") + what);
+}
+
+} // namespace
+
+TLZR::TLZR()
+{
+    Hash = new (std::nothrow) std::int16_t[4096];
+    if (!Hash)
+        throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
+}
+
+TLZR::~TLZR()
+{
+    delete[] Hash;
+}
+
+bool TLZR::GetMatch(const std::uint8_t* Source, BufferIndex X, BufferSize SourceSize, HashTabPtr HashTab,
+                    std::uint16_t& Size, BufferIndex& Pos)
+{
+    // The two bytes past the block's end never decide a match: take them as 0.
+    const unsigned b1 = X + 1u < SourceSize ? Source[X + 1] : 0;
+    const unsigned b2 = X + 2u < SourceSize ? Source[X + 2] : 0;
+    const unsigned slot = HashSlot(Source[X], b1, b2);
+    const int candidate = HashTab[slot];
+    HashTab[slot] = static_cast<std::int16_t>(X);
+    if (candidate == -1 || X - candidate >= 4096)
+        return false;
+    Pos = static_cast<BufferIndex>(candidate);
+    unsigned limit = SourceSize - X;
+    if (limit > 18)
+        limit = 18;
+    const std::uint8_t* a = Source + candidate;
+    const std::uint8_t* b = Source + X;
+    unsigned length = 0;
+    while (length < limit && a[length] == b[length])
+        ++length;
+    Size = static_cast<std::uint16_t>(length);
+    return length >= 3;
+}
+
+BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferSize SourceSize)
+{
+    std::memset(Hash, 0xFF, sizeof(HashTable));
+    Dest[0] = FLAG_Compress;
+    const unsigned n = SourceSize;
+    unsigned x = 0;
+    unsigned y = 3;
+    unsigned z = 1;
+    unsigned bitCount = 0;
+    unsigned command = 0;
+    while (x < n && y <= n) {
+        if (bitCount >= 16) {
+            Dest[z] = static_cast<std::uint8_t>(command >> 8);
+            Dest[z + 1] = static_cast<std::uint8_t>(command);
+            z = y;
+            y += 2;
+            bitCount = 0;
+        }
+        const std::uint8_t c = Source[x];
+        unsigned run = 1;
+        while (run < 4095 && x + run < n && Source[x + run] == c)
+            ++run;
+        unsigned bit;
+        if (run >= 16) {
+            const unsigned stored = run - 16;
+            Dest[y] = 0;
+            Dest[y + 1] = static_cast<std::uint8_t>(stored >> 8);
+            Dest[y + 2] = static_cast<std::uint8_t>(stored);
+            Dest[y + 3] = c;
+            y += 4;
+            x += run;
+            bit = 1;
+        } else {
+            std::uint16_t size = 0;
+            BufferIndex pos = 0;
+            if (GetMatch(Source, static_cast<BufferIndex>(x), SourceSize, Hash, size, pos)) {
+                const unsigned k = ((x - pos) << 4) + (size - 3u);
+                Dest[y] = static_cast<std::uint8_t>(k >> 8);
+                Dest[y + 1] = static_cast<std::uint8_t>(k);
+                y += 2;
+                x += size;
+                bit = 1;
+            } else {
+                Dest[y] = c;
+                ++y;
+                ++x;
+                bit = 0;
+            }
+        }
+        command = ((command << 1) + bit) & 0xFFFF;
+        ++bitCount;
+    }
+    command = (command << (16 - bitCount)) & 0xFFFF;
+    Dest[z] = static_cast<std::uint8_t>(command >> 8);
+    Dest[z + 1] = static_cast<std::uint8_t>(command);
+    if (y > n) {
+        Dest[0] = FLAG_Copied;
+        if (n > 0)
+            std::memmove(Dest + 1, Source, n);
+        y = n + 1;
+    }
+    return static_cast<BufferSize>(y);
+}
+
+unsigned TLZR::Decompression(const std::uint8_t* Source, BufferPtr Dest, unsigned SourceSize)
+{
+    const unsigned n = SourceSize;
+    if (n <= 1)
+        return 0;
+    if (Source[0] == FLAG_Copied) {
+        if (n - 1 > BufferMaxSize)
+            Damaged("Block longer than 32768 bytes !");
+        std::memcpy(Dest, Source + 1, n - 1);
+        return n - 1;
+    }
+    if (n < 3)
+        Damaged("Block image cut short !");
+    unsigned command = (static_cast<unsigned>(Source[1]) << 8) | Source[2];
+    unsigned bits = 16;
+    unsigned x = 3;
+    unsigned y = 0;
+    while (x < n) {
+        if (bits == 0) {
+            if (x + 2 > n)
+                Damaged("Block image cut short !");
+            command = (static_cast<unsigned>(Source[x]) << 8) | Source[x + 1];
+            x += 2;
+            bits = 16;
+            if (x >= n)
+                Damaged("Block image cut short !");
+        }
+        if ((command & 0x8000) == 0) {
+            if (y >= BufferMaxSize)
+                Damaged("Block longer than 32768 bytes !");
+            Dest[y++] = Source[x++];
+        } else {
+            if (x + 2 > n)
+                Damaged("Block image cut short !");
+            const unsigned a = Source[x];
+            const unsigned b = Source[x + 1];
+            const unsigned distance = (a << 4) | (b >> 4);
+            if (distance == 0) {
+                if (x + 4 > n)
+                    Damaged("Block image cut short !");
+                const unsigned count = (b << 8) + Source[x + 2] + 16;
+                if (count > BufferMaxSize - y)
+                    Damaged("Block longer than 32768 bytes !");
+                std::memset(Dest + y, Source[x + 3], count);
+                x += 4;
+                y += count;
+            } else {
+                const unsigned count = (b & 0x0F) + 3;
+                if (distance > y)
+                    Damaged("Copy item points before the start of the block !");
+                if (count > BufferMaxSize - y)
+                    Damaged("Block longer than 32768 bytes !");
+                std::uint8_t* to = Dest + y;
+                const std::uint8_t* from = to - distance;
+                if (distance >= count) {
+                    std::memcpy(to, from, count);
+                } else {
+                    for (unsigned k = 0; k < count; ++k)
+                        to[k] = from[k];
+                }
+                x += 2;
+                y += count;
+            }
+        }
+        command = (command << 1) & 0xFFFF;
+        --bits;
+    }
+    return y;
+}

@@ -1,0 +1,167 @@
+#include "exceptions.h"
+#include "lzh_coder.h"
+#include "test_bytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct PackCase {
+    const char* name;
+    Bytes input;
+    const char* stream;
+};
+
+class LzhVectors : public ::testing::TestWithParam<PackCase> {};
+
+TEST_P(LzhVectors, PacksToTheKnownStreamAndBack)
+{
+    const PackCase& c = GetParam();
+    const Bytes stream = LZHPackBytes(c.input);
+    EXPECT_EQ(Hex(stream), c.stream);
+    EXPECT_EQ(LZHUnpackBytes(stream, static_cast<std::int32_t>(c.input.size())), c.input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, LzhVectors,
+    ::testing::Values(
+        PackCase{"OneLetterA", Bytes{0x41}, "E6 80"},
+        PackCase{"OneLetterX", Bytes{0x78}, "04"},
+        PackCase{"TwoHundredBlanks", Filled(200, ' '), "C5 1D E2 80 30 80 27 40 00"},
+        PackCase{"AbcFiveTimes", Repeat("abc", 5), "F6 FB BD F2 A0 20"},
+        PackCase{"TwoHundredX", Filled(200, 0x78), "04 04 00 62 00 30 80 27 00 00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LzhCoder, EmptyInputGivesOneItemAndCountsNothing)
+{
+    TLZH coder;
+    TReadProc reader;
+    reader.Code = [](void*, std::uint8_t*, std::uint16_t, std::uint16_t& out) { out = 0; };
+    Bytes out;
+    TWriteProc writer;
+    writer.Object = &out;
+    writer.Code = [](void* o, const std::uint8_t* a, std::uint16_t n, std::uint16_t& taken) {
+        static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), a, a + n);
+        taken = n;
+    };
+    std::int32_t count = -1;
+    coder.LZHPack(count, reader, writer);
+    EXPECT_EQ(count, 0);
+    ASSERT_GE(out.size(), 1u);
+    ASSERT_LE(out.size(), 2u);
+    EXPECT_TRUE(LZHUnpackBytes(out, 0).empty());
+    EXPECT_TRUE(LZHUnpackBytes({}, 0).empty());
+}
+
+TEST(LzhCoder, PositionTablesFollowTheCanonicalCode)
+{
+    // Left-aligned codes: u=0: 00; 1..3: 20 30 40; 4..11 step 8 from 50;
+    // 12..23 step 4 from 90; 24..47 step 2 from C0; 48..63 step 1 from F0.
+    struct Band { int first, last, length, code, step; };
+    const Band bands[] = {{0, 0, 3, 0x00, 0}, {1, 3, 4, 0x20, 0x10}, {4, 11, 5, 0x50, 8},
+                          {12, 23, 6, 0x90, 4}, {24, 47, 7, 0xC0, 2}, {48, 63, 8, 0xF0, 1}};
+    for (const Band& b : bands)
+        for (int u = b.first; u <= b.last; ++u) {
+            EXPECT_EQ(p_len[u], b.length) << u;
+            EXPECT_EQ(p_code[u], b.code + (u - b.first) * b.step) << u;
+        }
+    for (int byte = 0; byte < 256; ++byte) {
+        const int u = d_code[byte];
+        EXPECT_EQ(d_len[byte], p_len[u]);
+        EXPECT_EQ(byte >> (8 - p_len[u]), p_code[u] >> (8 - p_len[u])) << byte;
+    }
+}
+
+struct RoundCase {
+    const char* name;
+    Bytes input;
+};
+
+class LzhRoundTrip : public ::testing::TestWithParam<RoundCase> {};
+
+TEST_P(LzhRoundTrip, RestoresEveryByte)
+{
+    const Bytes& input = GetParam().input;
+    const Bytes stream = LZHPackBytes(input);
+    EXPECT_EQ(LZHUnpackBytes(stream, static_cast<std::int32_t>(input.size())), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LzhRoundTrip,
+    ::testing::Values(
+        // Past the first rebuild of the tree (32454 symbols) on literals.
+        RoundCase{"Random70000", RandomBytes(70000, 7)},
+        RoundCase{"Wordy100000", WordySample(100000, 3)},
+        RoundCase{"LongRuns", Filled(50000, 0)},
+        RoundCase{"ShortInputs", Repeat("ab ", 40)},
+        RoundCase{"Blanks119", Filled(119, ' ')},
+        RoundCase{"FarMatches", [] {
+            // Repeats 4000 bytes back exercise the longest position codes.
+            Bytes b = RandomBytes(4000, 11);
+            Bytes again = b;
+            b.insert(b.end(), again.begin(), again.end());
+            return b;
+        }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LzhCoder, OperationsLeaveNoStateBehind)
+{
+    TLZH coder;
+    const Bytes a = WordySample(5000, 1);
+    const Bytes first = LZHPackBytes(a);
+    // Same coder, another input first, then the same input again.
+    auto packWith = [&coder](const Bytes& in) {
+        TReadProc r;
+        r.Code = [](void*, std::uint8_t*, std::uint16_t, std::uint16_t& out) { out = 0; };
+        r.Next = in.data();
+        r.Limit = in.data() + in.size();
+        Bytes out;
+        TWriteProc w;
+        w.Object = &out;
+        w.Code = [](void* o, const std::uint8_t* p, std::uint16_t n, std::uint16_t& taken) {
+            static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), p, p + n);
+            taken = n;
+        };
+        std::int32_t count = 0;
+        coder.LZHPack(count, r, w);
+        return out;
+    };
+    packWith(RandomBytes(3000, 2));
+    EXPECT_EQ(packWith(a), first);
+}
+
+// A stream cut short must not decode into guessed bytes.
+TEST(LzhCoder, StreamCutShortRaisesInsteadOfGuessing)
+{
+    const Bytes input = WordySample(20000, 5);
+    const Bytes stream = LZHPackBytes(input);
+    for (std::size_t keep : {std::size_t{0}, std::size_t{1}, stream.size() / 2, stream.size() - 1}) {
+        Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(keep));
+        try {
+            LZHUnpackBytes(cut, static_cast<std::int32_t>(input.size()));
+            ADD_FAILURE() << "no error for a stream cut to " << keep << " bytes";
+        } catch (const ELzrw1Exception& e) {
+            EXPECT_EQ(e.Message(), "Lzrw1 (LZH decompression) : Unexpected end of compressed data !");
+        }
+    }
+}
+
+TEST(LzhCoder, ShortStreamsThatLookAheadPastTheirEndStillDecode)
+{
+    // The decoder reads up to two bytes ahead of the bits it uses; at the end
+    // of a good stream those bytes are missing and that is no error.
+    for (std::size_t n = 0; n < 200; ++n) {
+        Bytes input = RandomBytes(n, static_cast<std::uint32_t>(n));
+        EXPECT_EQ(LZHUnpackBytes(LZHPackBytes(input), static_cast<std::int32_t>(n)), input) << n;
+        Bytes runs = Filled(n, static_cast<std::uint8_t>(n));
+        EXPECT_EQ(LZHUnpackBytes(LZHPackBytes(runs), static_cast<std::int32_t>(n)), runs) << n;
+    }
+}
+
+TEST(LzhCoder, HugeClaimedSizeOnATinyStreamEndsWithAnError)
+{
+    const Bytes stream = LZHPackBytes(Bytes{0x41});
+    EXPECT_THROW(LZHUnpackBytes(stream, 0x7FFFFFFF), ELzrw1Exception);
+}
+
+} // namespace
