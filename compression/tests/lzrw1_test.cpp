@@ -1,0 +1,604 @@
+#include "Application.h"
+#include "component_helpers.h"
+#include "SysUtils.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const char* LZHHeader = "21 48 5A 4C";
+const char* FastHeader = "57 52 5A 4C";
+
+std::string SizeHex(std::uint32_t n)
+{
+    return Hex(Bytes{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
+                     static_cast<std::uint8_t>(n >> 24)});
+}
+
+// ---------------------------------------------------------------- format
+
+struct FileCase {
+    const char* name;
+    TCompressMode mode;
+    Bytes input;
+    const char* body;
+};
+
+class CompressedFileFormat : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(CompressedFileFormat, HeaderThenBody)
+{
+    const FileCase& c = GetParam();
+    Tlzrw1 z;
+    std::int32_t written = 0;
+    const Bytes file = CompressInMemory(z, c.input, c.mode, &written);
+    const std::string expected = std::string(c.mode == Fast ? FastHeader : LZHHeader) + " " +
+                                 SizeHex(static_cast<std::uint32_t>(c.input.size())) + " " + c.body;
+    EXPECT_EQ(Hex(file), expected);
+    EXPECT_EQ(written, static_cast<std::int32_t>(file.size()));
+    std::int32_t restored = -1;
+    EXPECT_EQ(DecompressInMemory(z, file, &restored), c.input);
+    EXPECT_EQ(restored, static_cast<std::int32_t>(c.input.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, CompressedFileFormat,
+    ::testing::Values(
+        FileCase{"FastEmpty", Fast, Bytes{}, "01 00 80"},
+        FileCase{"FastOneByte", Fast, Bytes{0x61}, "02 00 80 61"},
+        FileCase{"FastRun20", Fast, Filled(20, 0x61), "07 00 40 80 00 00 00 04 61"},
+        FileCase{"FastAbcSeven", Fast, Repeat("abc", 7), "08 00 40 10 00 61 62 63 00 3F"},
+        FileCase{"GoodA", Good, Bytes{0x41}, "E6 80"},
+        FileCase{"GoodX", Good, Bytes{0x78}, "04"},
+        FileCase{"GoodBlanks", Good, Filled(200, ' '), "C5 1D E2 80 30 80 27 40 00"},
+        FileCase{"GoodAbcFive", Good, Repeat("abc", 5), "F6 FB BD F2 A0 20"},
+        FileCase{"GoodXTimes200", Good, Filled(200, 0x78), "04 04 00 62 00 30 80 27 00 00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompressedFileFormat, FastBlocksAtTheEdges)
+{
+    Tlzrw1 z;
+    TLZR coder;
+    Bytes image(32768 + 6);
+    {
+        // 32768 bytes: the full block, then the empty block.
+        const Bytes input = RandomBytes(32768, 1);
+        const Bytes file = CompressInMemory(z, input, Fast);
+        ASSERT_EQ(file.size(), 8u + 2 + 32769 + 3);
+        EXPECT_EQ(Hex(Bytes(file.begin() + 8, file.begin() + 11)), "01 80 80");   // stored full block
+        EXPECT_EQ(Hex(Bytes(file.end() - 3, file.end())), "01 00 80");
+    }
+    {
+        // 32769 bytes: a full block and a one-byte block.
+        const Bytes input = WordySample(32769, 2);
+        const Bytes file = CompressInMemory(z, input, Fast);
+        const BufferSize n = coder.Compression(input.data(), image.data(), 32768);
+        ASSERT_EQ(file.size(), 8u + 2 + n + 4);
+        EXPECT_EQ(file[8] | (file[9] << 8), n);
+        EXPECT_EQ(Hex(Bytes(file.end() - 4, file.end() - 1)), "02 00 80");
+        EXPECT_EQ(file.back(), input.back());
+        EXPECT_EQ(DecompressInMemory(z, file), input);
+    }
+}
+
+TEST(CompressedFileFormat, LzhBodyEndsWhereTheCoderStops)
+{
+    Tlzrw1 z;
+    const Bytes input = WordySample(100000, 4);
+    const Bytes file = CompressInMemory(z, input, Good);
+    const Bytes body = LZHPackBytes(input);
+    ASSERT_EQ(file.size(), body.size() + 8);
+    EXPECT_TRUE(std::equal(body.begin(), body.end(), file.begin() + 8));
+}
+
+// ---------------------------------------------------------------- round trips
+
+struct RoundCase {
+    std::size_t size;
+    int kind;   // 0 random (stored blocks), 1 wordy, 2 one repeated byte
+};
+
+class RoundTrip : public ::testing::TestWithParam<std::tuple<TCompressMode, RoundCase>> {};
+
+Bytes Sample(const RoundCase& c)
+{
+    switch (c.kind) {
+    case 0: return RandomBytes(c.size, static_cast<std::uint32_t>(c.size));
+    case 1: return WordySample(c.size, static_cast<std::uint32_t>(c.size));
+    default: return Filled(c.size, 0x20);
+    }
+}
+
+TEST_P(RoundTrip, InMemory)
+{
+    const auto& [mode, c] = GetParam();
+    Tlzrw1 z;
+    const Bytes input = Sample(c);
+    std::int32_t written = 0;
+    const Bytes file = CompressInMemory(z, input, mode, &written);
+    EXPECT_EQ(written, static_cast<std::int32_t>(file.size()));
+    std::int32_t restored = 0;
+    EXPECT_EQ(DecompressInMemory(z, file, &restored), input);
+    EXPECT_EQ(restored, static_cast<std::int32_t>(input.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, RoundTrip,
+    ::testing::Combine(::testing::Values(Good, Fast, Auto),
+                       ::testing::Values(RoundCase{0, 0}, RoundCase{1, 0}, RoundCase{32767, 0}, RoundCase{32768, 0},
+                                         RoundCase{32769, 0}, RoundCase{32767, 1}, RoundCase{32768, 1},
+                                         RoundCase{32769, 1}, RoundCase{65536, 2}, RoundCase{98303, 1},
+                                         RoundCase{98304, 0}, RoundCase{98304, 1}, RoundCase{98305, 2},
+                                         RoundCase{200000, 1})));
+
+class FileRoundTrip : public ::testing::TestWithParam<std::tuple<TCompressMode, std::size_t>> {};
+
+TEST_P(FileRoundTrip, OnDisk)
+{
+    const auto& [mode, size] = GetParam();
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("livres.dbf").toStdString();
+    const std::string packed = dir.filePath("livres.fbd").toStdString();
+    const std::string out = dir.filePath("restored.dbf").toStdString();
+    const Bytes input = WordySample(size, 9);
+    WriteFileBytes(in, input);
+    Tlzrw1 z;
+    z.SetInputFile(in);
+    z.SetOutputFile(packed);
+    z.SetCompressMode(mode);
+    const std::int32_t written = z.Compress();
+    EXPECT_EQ(written, static_cast<std::int32_t>(ReadFileBytes(packed).size()));
+    z.SetInputFile(packed);
+    z.SetOutputFile(out);
+    z.SetCompressMode(Good);
+    EXPECT_EQ(z.Decompress(), static_cast<std::int32_t>(size));
+    EXPECT_EQ(ReadFileBytes(out), input);
+    EXPECT_EQ(ReadFileBytes(in), input);
+    EXPECT_EQ(DirectoryEntries(dir.path().toStdString()),
+              (std::vector<std::string>{"livres.dbf", "livres.fbd", "restored.dbf"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, FileRoundTrip,
+                         ::testing::Combine(::testing::Values(Good, Fast, Auto),
+                                            ::testing::Values(0u, 1u, 32767u, 32768u, 32769u, 98304u)));
+
+TEST(Tlzrw1Test, DecompressTakesTheMethodFromTheFile)
+{
+    Tlzrw1 z;
+    const Bytes input = WordySample(40000, 1);
+    const Bytes fast = CompressInMemory(z, input, Fast);
+    const Bytes good = CompressInMemory(z, input, Good);
+    z.SetCompressMode(Good);
+    EXPECT_EQ(DecompressInMemory(z, fast), input);
+    z.SetCompressMode(Fast);
+    EXPECT_EQ(DecompressInMemory(z, good), input);
+}
+
+TEST(Tlzrw1Test, StreamsAreReadAndWrittenFromWhereTheyStand)
+{
+    Tlzrw1 z;
+    TMemoryStream src, dst;
+    src.Assign(Repeat("0123456789", 10));
+    src.Seek(40, soFromBeginning);
+    dst.Write("XY", 2);
+    z.SetUseStream(true);
+    z.SetInputStream(&src);
+    z.SetOutputStream(&dst);
+    z.SetCompressMode(Fast);
+    z.Compress();
+    const Bytes& file = dst.Bytes();
+    ASSERT_GT(file.size(), 10u);
+    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 10)), "58 59 57 52 5A 4C 64 00 00 00");
+    // The header holds the stream's whole size, the body only the 60 bytes
+    // from its position: restoring finds the mismatch.
+    try {
+        DecompressInMemory(z, Bytes(file.begin() + 2, file.end()));
+        ADD_FAILURE();
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !");
+    }
+}
+
+// ---------------------------------------------------------------- captions
+
+TEST(Tlzrw1Test, LoadedNamesTheComponentOnlyAtDesignTime)
+{
+    Tlzrw1 z;
+    z.SetCaption("x");
+    z.BeginLoading();
+    z.EndLoading();
+    EXPECT_EQ(z.Caption(), "");
+    z.SetDesigning(true);
+    z.BeginLoading();
+    z.EndLoading();
+    EXPECT_EQ(z.Caption(), "LZRW1/KH Compressor / Decompressor");
+}
+
+TEST(Tlzrw1Test, LzhProgressAndResultCaptions)
+{
+    RecordingLzrw1 z;
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("eleves.dbf").toStdString();
+    WriteFileBytes(in, Bytes{});
+    z.SetInputFile(in);
+    z.SetOutputFile(dir.filePath("eleves.fbd").toStdString());
+    EXPECT_EQ(z.Compress(), 10);
+    ASSERT_GE(z.shown.size(), 2u);
+    EXPECT_EQ(z.shown.front(), "(LZH) Bytes in : 0 Bytes out : 8");
+    EXPECT_EQ(z.shown.back(), in + " : Lzrw1 : successfully compressed at 0%");
+
+    z.shown.clear();
+    const Bytes input = Filled(40000, 'z');
+    WriteFileBytes(in, input);
+    const std::int32_t size = z.Compress();
+    EXPECT_EQ(z.shown.front(), "(LZH) Bytes in : 32768 Bytes out : 8");
+    EXPECT_EQ(z.shown.back(), in + " : Lzrw1 : successfully compressed at " + IntToStr(size * 100 / 40000) + "%");
+
+    z.shown.clear();
+    z.SetInputFile(dir.filePath("eleves.fbd").toStdString());
+    z.SetOutputFile(dir.filePath("back.dbf").toStdString());
+    z.Decompress();
+    EXPECT_EQ(z.shown.back(), dir.filePath("eleves.fbd").toStdString() + " : Lzrw1 : successfully decompressed at " +
+                                  IntToStr(40000 * 100 / size) + "%");
+}
+
+TEST(Tlzrw1Test, FastProgressCountsBlocks)
+{
+    RecordingLzrw1 z;
+    const Bytes input = WordySample(40000, 3);
+    TLZR coder;
+    Bytes image(32768 + 6);
+    const BufferSize first = coder.Compression(input.data(), image.data(), 32768);
+    const Bytes file = CompressInMemory(z, input, Fast);
+    ASSERT_EQ(z.shown.size(), 3u);
+    EXPECT_EQ(z.shown[0], "(LZRW1/KH) Bytes in : 32768 Bytes out : " + IntToStr(10 + first));
+    EXPECT_EQ(z.shown[1], "(LZRW1/KH) Bytes in : 40000 Bytes out : " + IntToStr(static_cast<std::int64_t>(file.size())));
+    EXPECT_EQ(z.shown[2], "Lzrw1 : inputstream successfully compressed at " +
+                              IntToStr(static_cast<std::int64_t>(file.size()) * 100 / 40000) + "%");
+    z.shown.clear();
+    DecompressInMemory(z, file);
+    EXPECT_EQ(z.shown.back(), "LZrw1 : inputstream successfully decompressed at " +
+                                  IntToStr(40000 * 100 / static_cast<std::int64_t>(file.size())) + "%");
+}
+
+TEST(Tlzrw1Test, HiddenPanelShowsNoProgressButLetsMessagesRun)
+{
+    RecordingLzrw1 z;
+    z.SetVisible(false);
+    int ran = 0;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ++ran; }, Qt::QueuedConnection);
+    CompressInMemory(z, WordySample(70000, 1), Good);
+    EXPECT_TRUE(z.shown.empty());
+    EXPECT_EQ(z.Caption(), "");
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(Tlzrw1Test, PercentageOfLargeFilesDoesNotOverflow)
+{
+    RecordingLzrw1 z;
+    // 30 MB of one byte value: OutSize x 100 leaves 32 bits on the way back.
+    const Bytes input = Filled(30'000'000, 0);
+    const Bytes file = CompressInMemory(z, input, Fast);
+    z.shown.clear();
+    DecompressInMemory(z, file);
+    EXPECT_EQ(z.shown.back(), "LZrw1 : inputstream successfully decompressed at " +
+                                  IntToStr(30'000'000LL * 100 / static_cast<std::int64_t>(file.size())) + "%");
+}
+
+// ---------------------------------------------------------------- advise
+
+struct AdviseCase {
+    const char* name;
+    Bytes input;
+    std::int16_t threshold;
+    TCompressMode expected;
+    const char* caption;
+};
+
+Bytes RandomWithZeroBlocks(std::size_t size, std::vector<std::size_t> zeroBlocks)
+{
+    Bytes b = RandomBytes(size, 77);
+    for (std::size_t at : zeroBlocks)
+        std::fill(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(at + 32768), 0);
+    return b;
+}
+
+class AdviseCases : public ::testing::TestWithParam<AdviseCase> {};
+
+TEST_P(AdviseCases, RecommendsAndSays)
+{
+    const AdviseCase& c = GetParam();
+    Tlzrw1 z;
+    z.SetVisible(false);   // its captions show anyway
+    TMemoryStream src;
+    src.Assign(c.input);
+    src.Seek(17, soFromBeginning);
+    z.SetUseStream(true);
+    z.SetInputStream(&src);
+    z.SetThreshold(c.threshold);
+    z.SetCompressMode(Auto);
+    EXPECT_EQ(z.Advise(), c.expected);
+    EXPECT_EQ(z.Caption(), c.caption);
+    EXPECT_EQ(src.Position(), 17);
+}
+
+// Each 32768-byte zero block codes into 45 bytes: two give 90 of 65536 (0%);
+// one zero and one random block give 45 + 32769 (50%).
+INSTANTIATE_TEST_SUITE_P(
+    Samples, AdviseCases,
+    ::testing::Values(
+        AdviseCase{"Small", Filled(98303, 0), 40, Good, "Lzrw1 recommends GOOD compression :  small file !!"},
+        AdviseCase{"SamplesAt32768And65536", RandomWithZeroBlocks(98304, {32768, 65536}), 40, Fast,
+                   "Lzrw1 recommends FAST compression : 0%."},
+        AdviseCase{"FirstBlockIsNotSampled", RandomWithZeroBlocks(98304, {0, 32768}), 40, Good,
+                   "Lzrw1 recommends GOOD compression : 50%."},
+        AdviseCase{"MillionBytes", RandomWithZeroBlocks(1000000, {327680, 655360}), 40, Fast,
+                   "Lzrw1 recommends FAST compression : 0%."},
+        AdviseCase{"MillionBytesElsewhere", RandomWithZeroBlocks(1000000, {327680 + 32768, 655360 - 32768}), 40,
+                   Good, "Lzrw1 recommends GOOD compression : 100%."},
+        AdviseCase{"ThresholdZero", Filled(100000, 0), 0, Good, "Lzrw1 recommends GOOD compression : 0%."},
+        AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tlzrw1Test, AutoOnASmallInputWritesLzhAndStaysGood)
+{
+    Tlzrw1 z;
+    const Bytes file = CompressInMemory(z, WordySample(5000, 1), Auto);
+    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 4)), LZHHeader);
+    EXPECT_EQ(z.CompressMode(), Good);
+}
+
+TEST(Tlzrw1Test, AutoOnCompressibleSamplesWritesFast)
+{
+    Tlzrw1 z;
+    const Bytes file = CompressInMemory(z, Filled(200000, 'a'), Auto);
+    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 4)), FastHeader);
+    EXPECT_EQ(z.CompressMode(), Auto);
+}
+
+// ---------------------------------------------------------------- failures
+
+struct StreamFailure {
+    const char* name;
+    bool compress;
+    std::function<void(FaultyStream& in, FaultyStream& out, Tlzrw1& z)> setup;
+    const char* message;
+};
+
+class StreamFailures : public ::testing::TestWithParam<StreamFailure> {};
+
+TEST_P(StreamFailures, RaiseTheirMessage)
+{
+    const StreamFailure& c = GetParam();
+    Tlzrw1 z;
+    FaultyStream in, out;
+    in.Assign(c.compress ? WordySample(70000, 1) : CompressInMemory(z, WordySample(70000, 1), Good));
+    z.SetUseStream(true);
+    z.SetInputStream(&in);
+    z.SetOutputStream(&out);
+    c.setup(in, out, z);
+    try {
+        if (c.compress)
+            z.Compress();
+        else
+            z.Decompress();
+        ADD_FAILURE() << "no error";
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, StreamFailures,
+    ::testing::Values(
+        StreamFailure{"NoInputStream", true, [](auto&, auto&, Tlzrw1& z) { z.SetInputStream(nullptr); },
+                      "Lzrw1 compression : Failed to obtain the size of the input stream !"},
+        StreamFailure{"SizeFails", true, [](FaultyStream& in, auto&, auto&) { in.failSize = true; },
+                      "Lzrw1 compression : Failed to obtain the size of the input stream !"},
+        StreamFailure{"InputSeekFails", false, [](FaultyStream& in, auto&, auto&) { in.failSeek = true; },
+                      "Lzrw1 (de)compression : Failed to initialize input stream !"},
+        StreamFailure{"NoOutputStream", true, [](auto&, auto&, Tlzrw1& z) { z.SetOutputStream(nullptr); },
+                      "Lzrw1 (de)compression : Failed to initialize output stream !"},
+        StreamFailure{"HeaderWriteFails", true, [](auto&, FaultyStream& out, auto&) { out.failWriteAt = 0; },
+                      "Lzrw1 : Error writing to output stream !"},
+        StreamFailure{"LzhReadFails", true, [](FaultyStream& in, auto&, auto&) { in.failReadAt = 1; },
+                      "Lzrw1 : Error reading from input stream ! (LZH)"},
+        StreamFailure{"FastReadFails", true,
+                      [](FaultyStream& in, auto&, Tlzrw1& z) {
+                          in.failReadAt = 1;
+                          z.SetCompressMode(Fast);
+                      },
+                      "Lzrw1 : Error reading from input stream ! (LZRW1/KH)"},
+        StreamFailure{"BodyWriteFails", true, [](auto&, FaultyStream& out, auto&) { out.failWriteAt = 2; },
+                      "Lzrw1 : Error writing to output stream !"},
+        StreamFailure{"IdentifierReadFails", false, [](FaultyStream& in, auto&, auto&) { in.failReadAt = 0; },
+                      "Lzrw1 : Error reading from input stream !"},
+        StreamFailure{"NoValidHeader", false, [](FaultyStream& in, auto&, auto&) { in.Assign(FromHex("21 48 5A 4D 00")); },
+                      "Lzrw1 decompression : input stream contains no valid header !"},
+        StreamFailure{"SizeFieldShort", false,
+                      [](FaultyStream& in, auto&, auto&) { in.Assign(FromHex("21 48 5A 4C 00 00 00")); },
+                      "Lzrw1 : Error reading from input stream !"},
+        StreamFailure{"LzhBodyReadFails", false, [](FaultyStream& in, auto&, auto&) { in.failReadAt = 2; },
+                      "Lzrw1 : Error reading from input stream ! (LZH)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tlzrw1Test, AdviseFailuresInStreamMode)
+{
+    Tlzrw1 z;
+    z.SetUseStream(true);
+    FaultyStream in;
+    in.Assign(Filled(100000, 1));
+    z.SetInputStream(nullptr);
+    try {
+        z.Advise();
+        ADD_FAILURE();
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), "Lzrw1 advise : can not get size of inputstream !");
+    }
+    z.SetInputStream(&in);
+    in.Seek(5, soFromBeginning);
+    in.failReadAt = 0;
+    try {
+        z.Advise();
+        ADD_FAILURE();
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), "Lzrw1 advise : input stream read error !");
+    }
+    EXPECT_EQ(in.Position(), 5);
+}
+
+class FileFailures : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    Tlzrw1 z;
+    std::string Path(const char* name) { return dir.filePath(name).toStdString(); }
+    std::string Fails(bool compress)
+    {
+        try {
+            if (compress)
+                z.Compress();
+            else
+                z.Decompress();
+        } catch (const ELzrw1Exception& e) {
+            return e.Message();
+        }
+        return "no error";
+    }
+};
+
+TEST_F(FileFailures, MissingInputToCompressCreatesNothing)
+{
+    z.SetInputFile(Path("missing.dbf"));
+    z.SetOutputFile(Path("out.fbd"));
+    EXPECT_EQ(Fails(true), "Lzrw1 compression : Failed to obtain the size of : " + Path("missing.dbf"));
+    EXPECT_TRUE(DirectoryEntries(dir.path().toStdString()).empty());
+    z.SetCompressMode(Auto);
+    EXPECT_EQ(Fails(true), "Lzrw1 advise : can not get the size of : " + Path("missing.dbf"));
+}
+
+TEST_F(FileFailures, MissingInputToDecompress)
+{
+    z.SetInputFile(Path("missing.fbd"));
+    z.SetOutputFile(Path("out.dbf"));
+    EXPECT_EQ(Fails(false), "Lzrw1 (de)compression : Failed to open input file : " + Path("missing.fbd"));
+    EXPECT_TRUE(DirectoryEntries(dir.path().toStdString()).empty());
+}
+
+TEST_F(FileFailures, OutputDirectoryMissing)
+{
+    WriteFileBytes(Path("in.dbf"), Bytes{1, 2, 3});
+    z.SetInputFile(Path("in.dbf"));
+    z.SetOutputFile(Path("nowhere/out.fbd"));
+    EXPECT_EQ(Fails(true), "Lzrw1 (de)compression : Failed to open output file : " + Path("nowhere/out.fbd"));
+}
+
+TEST_F(FileFailures, ShortOrForeignInputKeepsTheOldOutputFile)
+{
+    // The old output stands until a complete new one replaces it.
+    struct Case { Bytes input; std::string message; } cases[] = {
+        {FromHex("21 48"), "Lzrw1 : Error reading from input file : " + Path("in.fbd")},
+        {FromHex("50 4B 03 04 00 00"), Path("in.fbd") + " : Lzrw1 decompression : this file has no valid header !"},
+        {FromHex("21 48 5A 4C 05 00"), "Lzrw1 : Error reading from input file : " + Path("in.fbd")},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(Path("in.fbd"), c.input);
+        WriteFileBytes(Path("out.dbf"), Bytes{9, 9, 9});
+        z.SetInputFile(Path("in.fbd"));
+        z.SetOutputFile(Path("out.dbf"));
+        EXPECT_EQ(Fails(false), c.message);
+        EXPECT_EQ(ReadFileBytes(Path("out.dbf")), (Bytes{9, 9, 9}));
+        EXPECT_EQ(ReadFileBytes(Path("in.fbd")), c.input);
+        EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"in.fbd", "out.dbf"}));
+    }
+}
+
+TEST_F(FileFailures, DirectoryAsInputFailsAtTheSizeStep)
+{
+    // A directory has no length to store.
+    QDir(dir.path()).mkdir("table.dbf");
+    z.SetInputFile(Path("table.dbf"));
+    z.SetOutputFile(Path("table.fbd"));
+    EXPECT_EQ(Fails(true), "Lzrw1 compression : Failed to obtain the size of : " + Path("table.dbf"));
+    EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"table.dbf"}));
+}
+
+TEST_F(FileFailures, WriteFailureMidwayRemovesThePartialFile)
+{
+    const Bytes input = RandomBytes(200000, 3);
+    WriteFileBytes(Path("in.dbf"), input);
+    WriteFileBytes(Path("out.fbd"), Bytes{7});
+    z.SetInputFile(Path("in.dbf"));
+    z.SetOutputFile(Path("out.fbd"));
+    // Files may grow to 50000 bytes only: the write of the second piece fails.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 50000;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string fast = (z.SetCompressMode(Fast), Fails(true));
+    const std::string good = (z.SetCompressMode(Good), Fails(true));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(fast, "Lzrw1 : Error writing to output file : " + Path("out.fbd"));
+    EXPECT_EQ(good, "Lzrw1 : Error writing to output file : " + Path("out.fbd"));
+    EXPECT_EQ(ReadFileBytes(Path("out.fbd")), Bytes{7});
+    EXPECT_EQ(ReadFileBytes(Path("in.dbf")), input);
+    EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"in.dbf", "out.fbd"}));
+}
+
+TEST_F(FileFailures, OutputNamingTheInputIsRefused)
+{
+    const Bytes input = WordySample(1000, 1);
+    WriteFileBytes(Path("in.dbf"), input);
+    z.SetInputFile(Path("in.dbf"));
+    z.SetOutputFile(Path("./in.dbf"));
+    EXPECT_EQ(Fails(true), "Lzrw1 (de)compression : Output file is the input file : " + Path("./in.dbf"));
+    EXPECT_EQ(ReadFileBytes(Path("in.dbf")), input);
+}
+
+// ---------------------------------------------------------------- one at a time
+
+TEST(Tlzrw1Test, AnEventDuringAnOperationCannotStartAnother)
+{
+    Tlzrw1 z;
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("in.dbf").toStdString();
+    const Bytes input = WordySample(200000, 8);
+    WriteFileBytes(in, input);
+    z.SetInputFile(in);
+    z.SetOutputFile(dir.filePath("out.fbd").toStdString());
+    std::vector<std::string> refusals;
+    auto tryAgain = [&] {
+        for (auto op : {&Tlzrw1::Compress, &Tlzrw1::Decompress}) {
+            try {
+                (z.*op)();
+                refusals.push_back("started");
+            } catch (const ELzrw1Exception& e) {
+                refusals.push_back(e.Message());
+            }
+        }
+        try {
+            z.Advise();
+            refusals.push_back("started");
+        } catch (const ELzrw1Exception& e) {
+            refusals.push_back(e.Message());
+        }
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), tryAgain, Qt::QueuedConnection);
+    const std::int32_t written = z.Compress();
+    const std::string busy = "Lzrw1 : Another operation is running on this component !";
+    EXPECT_EQ(refusals, (std::vector<std::string>{busy, busy, busy}));
+    EXPECT_EQ(written, static_cast<std::int32_t>(ReadFileBytes(dir.filePath("out.fbd").toStdString()).size()));
+    // The first operation was not disturbed, and the component is free again.
+    z.SetInputFile(dir.filePath("out.fbd").toStdString());
+    z.SetOutputFile(dir.filePath("back.dbf").toStdString());
+    EXPECT_EQ(z.Decompress(), 200000);
+    EXPECT_EQ(ReadFileBytes(dir.filePath("back.dbf").toStdString()), input);
+}
+
+} // namespace
