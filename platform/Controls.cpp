@@ -353,6 +353,11 @@ std::intptr_t TControl::Perform(unsigned Msg, std::intptr_t WParam, std::intptr_
             WMMouseMove(m);
         return m.Result;
     }
+    case WM_ERASEBKGND: {
+        TWMEraseBkgnd m;
+        WMEraseBkgnd(m);
+        return m.Result;
+    }
     case CM_DIALOGCHAR:
     case CM_DIALOGKEY: {
         TWMKey m;
@@ -685,6 +690,12 @@ void TWinControl::CMDialogKey(TCMDialogKey& Message)
         // The form's part: Tab and the arrow keys move the focus.
         auto* focused = dynamic_cast<TWinControl*>(QApplication::focusWidget());
         const TShiftState shift = static_cast<TShiftState>(Message.KeyData);
+        if ((!focused || focused == this) && Message.CharCode == VK_TAB && !(shift & (ssAlt | ssCtrl))) {
+            // Nothing inside has the focus yet: Tab goes to the first tab stop.
+            SelectNext(nullptr, !(shift & ssShift), true);
+            Message.Result = 1;
+            return;
+        }
         if (focused && focused != this && focused->ParentForm() == this && !(shift & (ssAlt | ssCtrl))) {
             switch (Message.CharCode) {
             case VK_TAB:
