@@ -822,6 +822,12 @@ bool TWinControl::event(QEvent* event)
     }
 }
 
+void TWinControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(Color()));
+}
+
 void TWinControl::focusInEvent(QFocusEvent*)
 {
     TWMSetFocus m;

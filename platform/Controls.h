@@ -312,6 +312,8 @@ protected:
     }
 
     bool event(QEvent* event) override;
+    // A plain windowed control shows its background colour.
+    void paintEvent(QPaintEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 

@@ -599,3 +599,13 @@ TEST_F(LEDForm, TheBaseDrawsOnlyThroughOnPaintAtRunTimeAndAnOutlineInTheDesigner
     EXPECT_EQ(PixelAt(img, 0, 0), clBlack) << "dashed outline";
     EXPECT_EQ(PixelAt(img, 30, 10), 0xF0CAA6);
 }
+
+TEST_F(LEDForm, InTheDesignerTheLEDDrawsTheSamePicture)
+{
+    TCountingLED* led = Add("Les &livres", 10);
+    led->SetChecked(true);
+    const QImage runTime = RenderWidget(*led);
+    led->SetDesigning(true);
+    const QImage designer = RenderWidget(*led);
+    EXPECT_EQ(runTime, designer);
+}

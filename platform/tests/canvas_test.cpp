@@ -203,3 +203,73 @@ TEST(Canvas, CopyRectAndDrawCopyPixels)
     EXPECT_EQ(dst.At(0, 10), clRed);
     EXPECT_EQ(dst.At(5, 15), clWhite);
 }
+
+TEST(Canvas, DrawTextAlignsEachLineInItsRectangle)
+{
+    Sheet s(200, 40);
+    s.K().Font().SetName("Arial");
+    s.K().Font().SetHeight(-13);
+    s.K().Font().SetColor(clBlack);
+    s.K().Brush().SetStyle(bsClear);
+    const int w = s.K().TextWidth("Mot");
+    const int lh = s.K().TextHeight("Mot");
+    struct Case {
+        unsigned flags;
+        int left; // where the text must start at the earliest
+        int right;
+    } cases[] = {
+        {DT_LEFT, 0, w},
+        {DT_CENTER, (200 - w) / 2, (200 - w) / 2 + w},
+        {DT_RIGHT, 200 - w, 200},
+    };
+    for (const Case& c : cases) {
+        Sheet t(200, 40);
+        t.K().SetFont(s.K().Font());
+        t.K().Brush().SetStyle(bsClear);
+        TRect r = Rect(0, 0, 200, 40);
+        DrawText(t.K(), "Mot", -1, r, c.flags | DT_SINGLELINE | DT_VCENTER);
+        int ink = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (t.At(x, y) != clWhite) {
+                    ++ink;
+                    ASSERT_GE(x, c.left) << c.flags;
+                    ASSERT_LT(x, c.right) << c.flags;
+                    ASSERT_GE(y, (40 - lh) / 2) << c.flags;
+                    ASSERT_LT(y, (40 - lh) / 2 + lh) << c.flags;
+                }
+        EXPECT_GT(ink, 0);
+    }
+    // a word wider than the line stays whole on its own line
+    const TTextLayout l = LayoutText(s.K().Font(), "a Anticonstitutionnellement b", 30, DT_WORDBREAK);
+    ASSERT_EQ(l.Lines.size(), 3u);
+    EXPECT_EQ(l.Lines[1].Text, "Anticonstitutionnellement");
+    EXPECT_GT(l.Width, 30);
+}
+
+TEST(Canvas, RoundRectKeepsItsCornersOutside)
+{
+    Sheet s;
+    s.K().Pen().SetColor(clBlack);
+    s.K().Brush().SetColor(clRed);
+    s.K().RoundRect(2, 2, 18, 14, 6, 6);
+    EXPECT_EQ(s.At(2, 2), clWhite);
+    EXPECT_EQ(s.At(17, 13), clWhite);
+    EXPECT_EQ(s.At(10, 2), clBlack);
+    EXPECT_EQ(s.At(2, 8), clBlack);
+    EXPECT_EQ(s.At(17, 8), clBlack);
+    EXPECT_EQ(s.At(10, 13), clBlack);
+    EXPECT_EQ(s.At(10, 8), clRed);
+    EXPECT_EQ(s.At(10, 14), clWhite);
+    s.Save("roundrect");
+}
+
+TEST(Canvas, PolygonFillsWithTheBrush)
+{
+    Sheet s;
+    s.K().Pen().SetStyle(psClear);
+    s.K().Brush().SetColor(clBlue);
+    s.K().Polygon({Point(2, 2), Point(16, 2), Point(2, 16)});
+    EXPECT_EQ(s.At(4, 4), clBlue);
+    EXPECT_EQ(s.At(15, 15), clWhite);
+}
