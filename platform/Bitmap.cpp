@@ -4,6 +4,7 @@
 
 #include <QPainter>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -139,6 +140,13 @@ void TBitmap::LoadFromFile(const std::string& fileName)
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         throw EInvalidGraphic("Cannot open file \"" + fileName + "\"");
+    // No picture within the pixel limit needs more than 3 bytes a pixel, 3
+    // bytes of padding a row, header and palette: a larger file is not read
+    // into memory.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+    if (!ec && size > gPixelLimit * 8 + 2048)
+        throw EInvalidGraphic("Bitmap file too large");
     std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         throw EInvalidGraphic("Cannot read file \"" + fileName + "\"");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -187,6 +189,18 @@ TEST(BmpReader, DamagedFilesOnDiskAreRefusedByTheBitmap)
     }
     TBitmap bmp;
     EXPECT_THROW(bmp.LoadFromFile(dir + "/missing.bmp"), EInvalidGraphic);
+    const std::uint64_t saved = BitmapPixelLimit();
+    SetBitmapPixelLimit(10);
+    QTemporaryDir tmp;
+    const std::string big = tmp.filePath("big.bmp").toStdString();
+    std::ofstream(big, std::ios::binary) << std::string(5000, 'B'); // more than 10 pixels can need
+    try {
+        bmp.LoadFromFile(big);
+        ADD_FAILURE() << "read";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ(e.Message(), "Bitmap file too large");
+    }
+    SetBitmapPixelLimit(saved);
     bmp.LoadFromFile(dir + "/books-16colour.bmp");
     EXPECT_EQ(bmp.Width(), 16);
     EXPECT_EQ(bmp.Height(), 8);
@@ -229,4 +243,38 @@ TEST(Bitmap, AssignAndSizeChangesFireTheChangeEvent)
     a.Assign(nullptr);
     EXPECT_TRUE(a.Empty());
     EXPECT_EQ(changes, 2);
+}
+
+TEST(BmpReader, RandomDamageNeverReadsOutsideTheInput)
+{
+    // Under the address sanitizer any read past the input fails the run.
+    std::vector<std::uint32_t> pal = Gray(16);
+    const Bytes seeds[] = {
+        MakeBmp(7, 5, 4, pal, std::vector<Bytes>(5, Bytes{0x12, 0x34, 0x56, 0x78})),
+        MakeBmp(9, 3, 1, {0, 0xFFFFFF}, std::vector<Bytes>(3, Bytes{0xAA, 0x55})),
+        MakeBmp(3, 3, 24, {}, std::vector<Bytes>(3, Bytes(9, 0x40))),
+    };
+    std::uint32_t rng = 12345;
+    auto next = [&] {
+        rng = rng * 1103515245u + 12345u;
+        return rng >> 8;
+    };
+    int decoded = 0;
+    for (const Bytes& seed : seeds)
+        for (int round = 0; round < 700; ++round) {
+            Bytes b = seed;
+            const int edits = 1 + static_cast<int>(next() % 4);
+            for (int e = 0; e < edits; ++e)
+                b[next() % b.size()] = static_cast<std::uint8_t>(next());
+            if (next() % 4 == 0)
+                b.resize(next() % b.size());
+            const TBmpResult r = DecodeBmp(b, Limit);
+            if (r.Ok) {
+                ++decoded;
+                ASSERT_EQ(r.Image.Pixels.size(), static_cast<size_t>(r.Image.Width) * r.Image.Height);
+            } else {
+                ASSERT_FALSE(r.Error.empty());
+            }
+        }
+    EXPECT_GT(decoded, 0);
 }
