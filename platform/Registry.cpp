@@ -123,8 +123,10 @@ LONG RegOpenKey(HKEY root, const char* subKey, HKEY* result)
         path = RootName(root);
     if (path.empty())
         return ERROR_INVALID_HANDLE;
-    if (subKey && *subKey)
-        path += "\\" + std::string(subKey);
+    if (subKey && *subKey) {
+        path += '\\';
+        path += subKey;
+    }
     if (!ReadKey(path))
         return ERROR_FILE_NOT_FOUND;
     const HKEY handle = gNextHandle++;

@@ -153,7 +153,9 @@ std::string StatusFontEntry(int height, const char* face, int bytes = 50)
     char buf[4];
     for (int i = 0; i < bytes; ++i) {
         std::snprintf(buf, sizeof buf, "%02x", i < 50 ? p[i] : 0);
-        hex += (i ? "," : "") + std::string(buf);
+        if (i)
+            hex += ',';
+        hex += buf;
     }
     return "[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\nStatusFont=" + hex + "\n";
 }
