@@ -39,7 +39,7 @@ TBmpResult DecodeBmp(std::span<const std::uint8_t> data, std::uint64_t maxPixels
         if (data.size() < FileHeaderSize + 12)
             return Fail("Bitmap header truncated");
         width = U16(data, 18);
-        height = static_cast<std::int16_t>(U16(data, 20));
+        height = U16(data, 20); // unsigned in this header: never top-down
         planes = U16(data, 22);
         bits = U16(data, 24);
         paletteEntrySize = 3;

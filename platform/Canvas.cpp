@@ -47,6 +47,35 @@ bool InEllipse(double px, double py, double cx, double cy, double rx, double ry)
     return dx * dx + dy * dy <= 1.0;
 }
 
+// Fills a row pixel by pixel decisions in runs of one colour (-1: leave).
+class RowRuns {
+public:
+    RowRuns(QPainter* p, int y) : FPainter(p), FY(y) {}
+    ~RowRuns() { Flush(); }
+    void Put(int x, TColor c)
+    {
+        if (c != FColor || x != FEnd) {
+            Flush();
+            FStart = x;
+            FColor = c;
+        }
+        FEnd = x + 1;
+    }
+
+private:
+    void Flush()
+    {
+        if (FColor >= 0 && FEnd > FStart)
+            FPainter->fillRect(QRect(FStart, FY, FEnd - FStart, 1), ToQColor(FColor));
+        FColor = -1;
+    }
+    QPainter* FPainter;
+    int FY;
+    int FStart = 0;
+    int FEnd = 0;
+    TColor FColor = -1;
+};
+
 struct PrefixedText {
     QString Text;
     int Underline = -1; // index in Text
@@ -342,6 +371,7 @@ void TCanvas::FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor 
     if (sweep == 0)
         sweep = twoPi;
     for (int y = outer.Top; y < outer.Bottom; ++y) {
+        RowRuns row(p, y);
         for (int x = outer.Left; x < outer.Right; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             if (!InEllipse(px, py, cx, cy, rx, ry))
@@ -353,9 +383,9 @@ void TCanvas::FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor 
                     if (a > sweep)
                         continue;
                 }
-                FillPixels(p, x, y, 1, 1, ringColor);
+                row.Put(x, ColorToRGB(ringColor));
             } else if (fill) {
-                FillPixels(p, x, y, 1, 1, fillColor);
+                row.Put(x, ColorToRGB(fillColor));
             }
         }
     }
@@ -418,16 +448,18 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
             return true;
         return InEllipse(px, py, cx, cy, rx, ry);
     };
-    for (int y = n.Top; y < n.Bottom; ++y)
+    for (int y = n.Top; y < n.Bottom; ++y) {
+        RowRuns row(p, y);
         for (int x = n.Left; x < n.Right; ++x) {
             const double px = x + 0.5, py = y + 0.5;
             if (!inside(px, py, 0))
                 continue;
             if (ring > 0 && !inside(px, py, ring))
-                FillPixels(p, x, y, 1, 1, FPen.Color());
+                row.Put(x, ColorToRGB(FPen.Color()));
             else if (fill)
-                FillPixels(p, x, y, 1, 1, FBrush.Color());
+                row.Put(x, ColorToRGB(FBrush.Color()));
         }
+    }
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points)
