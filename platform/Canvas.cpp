@@ -195,7 +195,12 @@ int DrawText(TCanvas& canvas, std::string_view text, int count, TRect& rect, uns
     const TTextLayout layout = LayoutText(canvas.Font(), text, rect.Right - rect.Left, format);
     const int height = layout.Height();
     if (format & DT_CALCRECT) {
-        rect.Right = rect.Left + layout.Width;
+        // One line: the rectangle ends with it. Several: the width stays,
+        // unless a word is wider than it.
+        if (layout.Lines.size() <= 1)
+            rect.Right = rect.Left + layout.Width;
+        else
+            rect.Right = rect.Left + std::max(rect.Right - rect.Left, layout.Width);
         rect.Bottom = rect.Top + height;
         return height;
     }

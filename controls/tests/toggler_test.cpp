@@ -115,6 +115,7 @@ TEST(LEDRadioButton, GeometryOfTheLampAndTheCaption)
     const TRect two = LEDTextRect(b.Canvas(), "Les documents", 18 + b.Canvas().TextWidth("Les"), 17);
     EXPECT_EQ(two.Bottom - two.Top, 2 * lh);
     EXPECT_EQ(two.Top, 8 - lh);
+    EXPECT_EQ(two.Right, 18 + b.Canvas().TextWidth("documents")) << "widened for its widest word";
     const TRect many = LEDTextRect(b.Canvas(), "a b c d e f", 19, 17);
     EXPECT_LT(many.Top, 0);
 }

@@ -163,7 +163,10 @@ TEST(Canvas, DrawTextMeasuresWrapsAndAligns)
     TRect narrow = Rect(0, 0, oneWidth - 1, 0);
     DrawText(s.K(), "Les livres", -1, narrow, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(narrow.Bottom, 2 * lineHeight);
-    EXPECT_EQ(narrow.Right, s.K().TextWidth("livres"));
+    EXPECT_EQ(narrow.Right, oneWidth - 1) << "several lines keep the width";
+    TRect tiny = Rect(0, 0, 5, 0);
+    DrawText(s.K(), "Les livres", -1, tiny, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(tiny.Right, s.K().TextWidth("livres")) << "widened for the widest word";
 
     const TTextLayout layout = LayoutText(s.K().Font(), "a&&b &cd", 1000, DT_WORDBREAK);
     ASSERT_EQ(layout.Lines.size(), 1u);
