@@ -610,3 +610,31 @@ TEST_F(LEDForm, InTheDesignerTheLEDDrawsTheSamePicture)
     const QImage designer = RenderWidget(*led);
     EXPECT_EQ(runTime, designer);
 }
+
+namespace {
+class TPanelLike : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+};
+} // namespace
+
+TEST_F(LEDForm, ArrowKeysStayWithinTheFocusedButtonsParent)
+{
+    auto* left = Place<TPanelLike>(&form, 0, 0, 180, 120);
+    auto* right = Place<TPanelLike>(&form, 200, 0, 180, 120);
+    TCountingLED* a = Add("a", 10, left);
+    TCountingLED* b = Add("b", 40, left);
+    TCountingLED* c = Add("c", 10, right);
+    TCountingLED* d = Add("d", 40, right);
+    c->SetChecked(true);
+    form.ShowActive();
+    a->SetFocus();
+    QTest::keyClick(FocusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(b->Focused());
+    QTest::keyClick(FocusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(a->Focused()) << "round within the left parent";
+    EXPECT_TRUE(a->Checked());
+    EXPECT_TRUE(c->Checked()) << "the other parent's group keeps its check";
+    EXPECT_FALSE(d->Checked());
+    EXPECT_EQ(clicks, (std::vector<std::string>{"c", "b", "a"}));
+}
