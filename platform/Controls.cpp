@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -38,7 +39,8 @@ public:
 
 void EnsureKeyboardState()
 {
-    static KeyboardStateFilter* filter = nullptr;
+    // The application owns the filter; a new application gets a new one.
+    static QPointer<KeyboardStateFilter> filter;
     if (!filter && QCoreApplication::instance()) {
         filter = new KeyboardStateFilter;
         filter->setParent(QCoreApplication::instance());
