@@ -1,0 +1,114 @@
+#include "Graphics.h"
+
+#include <gtest/gtest.h>
+
+TEST(Graphics, SystemColoursComeFromTheFixedClassicPalette)
+{
+    struct Case {
+        TColor color;
+        TColor rgb;
+    } cases[] = {
+        {clBtnFace, 0xC0C0C0},  {clBtnShadow, 0x808080}, {clBtnHighlight, 0xFFFFFF}, {clWindowText, 0x000000},
+        {clWindow, 0xFFFFFF},   {clWindowFrame, 0},      {clInfoBk, 0xE1FFFF},       {clInfoText, 0},
+        {clHighlight, 0x800000}, {clBackground, 0x808000}, {-17, 0x808080},
+        // plain colours come back unchanged, highest byte included
+        {clRed, 0x0000FF}, {0x0200FF00, 0x0200FF00},
+        // an index outside the table gives black
+        {-26, 0}, {static_cast<TColor>(0x80000000u), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ColorToRGB(c.color), c.rgb) << c.color;
+    EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), 0x808080);
+}
+
+TEST(Graphics, QtColourConversionKeepsTheChannels)
+{
+    EXPECT_EQ(ToQColor(0x123456), QColor(0x56, 0x34, 0x12));
+    EXPECT_EQ(ToQColor(clBtnShadow), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(FromQColor(QColor(0x56, 0x34, 0x12)), 0x123456);
+}
+
+TEST(Graphics, MulDivRoundsHalfAwayFromZero)
+{
+    EXPECT_EQ(MulDiv(8, 96, 72), 11);
+    EXPECT_EQ(MulDiv(-8, 96, 72), -11);
+    EXPECT_EQ(MulDiv(-11, 72, 96), -8);
+    EXPECT_EQ(MulDiv(3, 1, 2), 2);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+TEST(Graphics, FontSizeAndHeightFollowThePixelsPerInch)
+{
+    TFont f;
+    int changes = 0;
+    f.OnChange = [&] { ++changes; };
+    f.SetSize(8);
+    EXPECT_EQ(f.Height(), -11);
+    EXPECT_EQ(f.Size(), 8);
+    EXPECT_EQ(changes, 0); // already 8 points
+    f.SetHeight(-19);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(f.Size(), 14);
+    f.SetName("Arial");
+    f.SetName("Arial");
+    f.SetStyle(fsBold);
+    f.SetColor(clRed);
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(Graphics, AssignCopiesTheAttributesButNotTheChangeEvent)
+{
+    TFont a, b;
+    int aChanges = 0, bChanges = 0;
+    a.OnChange = [&] { ++aChanges; };
+    b.OnChange = [&] { ++bChanges; };
+    b.SetName("Arial");
+    b.SetHeight(-19);
+    b.SetStyle(fsBold);
+    bChanges = 0;
+    a.Assign(b);
+    EXPECT_TRUE(a.SameAs(b));
+    EXPECT_EQ(aChanges, 1);
+    a.Assign(b);
+    EXPECT_EQ(aChanges, 1); // nothing differs
+    EXPECT_EQ(bChanges, 0);
+    TFont c(b);
+    EXPECT_FALSE(static_cast<bool>(c.OnChange));
+}
+
+TEST(Graphics, OldFaceNamesMapToInstalledFonts)
+{
+    EXPECT_EQ(SubstituteFontName("Arial"), "Liberation Sans");
+    EXPECT_EQ(SubstituteFontName("MS Sans Serif"), "DejaVu Sans");
+    EXPECT_EQ(SubstituteFontName("system"), "DejaVu Sans");
+    EXPECT_EQ(SubstituteFontName("DejaVu Serif"), "DejaVu Serif");
+    TFont f;
+    f.SetName("Arial");
+    f.SetHeight(-19);
+    f.SetStyle(fsBold | fsItalic);
+    const QFont q = f.ToQFont();
+    EXPECT_EQ(q.family(), "Liberation Sans");
+    EXPECT_EQ(q.pixelSize(), 19);
+    EXPECT_TRUE(q.bold());
+    EXPECT_TRUE(q.italic());
+    EXPECT_EQ(q.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+}
+
+TEST(Graphics, FontTakesOverAHandle)
+{
+    LOGFONT lf{};
+    lf.lfHeight = -13;
+    lf.lfWeight = FW_BOLD;
+    lf.lfItalic = 1;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
+    TFont f;
+    int changes = 0;
+    f.OnChange = [&] { ++changes; };
+    f.SetHandle(CreateFontIndirect(lf));
+    EXPECT_EQ(f.Name(), "Arial");
+    EXPECT_EQ(f.Height(), -13);
+    EXPECT_EQ(f.Style(), fsBold | fsItalic);
+    EXPECT_EQ(changes, 1);
+    f.SetHandle(nullptr);
+    EXPECT_EQ(changes, 1);
+}
