@@ -268,8 +268,11 @@ std::string StrOf(double v, int len, int dec)
     if (len > 255) len = 255;
     if (dec < 0) dec = 0;
     if (dec > len) dec = len;
+    // Halves round away from zero, as the number functions do.
+    const double scale = std::pow(10.0, dec);
+    const double rounded = std::round(v * scale) / scale;
     char buf[400];
-    std::snprintf(buf, sizeof buf, "%*.*f", len, dec, v);
+    std::snprintf(buf, sizeof buf, "%*.*f", len, dec, rounded);
     std::string s(buf);
     if (static_cast<int>(s.size()) > len)
         return std::string(static_cast<std::size_t>(len), '*');
