@@ -1,0 +1,85 @@
+#pragma once
+// An open table file with its production index. Opening takes an advisory
+// lock (flock) on the table file: exclusive, or shared for a non-exclusive
+// open, so a second program or a second table object on the same file fails
+// to open it. Deletion flags are written to the file at once. Before opening,
+// a pack that was interrupted is finished or undone (see TablePack.h).
+#include "CodePage.h"
+#include "DbfFormat.h"
+#include "MdxFormat.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dbase {
+
+class DbfTable {
+public:
+    // Throws DbError: NoSuchTable, TableInUse, TableDamaged, NotSupported...
+    static std::unique_ptr<DbfTable> Open(const std::string& path, bool exclusive);
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    const std::string& Path() const { return FPath; }
+    // The production index's path, empty when the table has none.
+    const std::string& IndexPath() const { return FIndexPath; }
+    bool Exclusive() const { return FExclusive; }
+    const DbfHeader& Header() const { return FHeader; }
+    CodePage TextCodePage() const { return CodePageOfDriver(FHeader.LanguageDriver); }
+    std::uint32_t RecordCount() const { return FHeader.RecordCount; }
+    std::uint16_t RecordLength() const { return FHeader.RecordLength; }
+
+    // Reads record recno (1-based) into buf (RecordLength bytes).
+    void ReadRecord(std::uint32_t recno, std::uint8_t* buf) const;
+    // Sets the deletion flag of record recno in the file.
+    void MarkDeleted(std::uint32_t recno);
+
+    // The index's tags; throws the index's DbError when it is unreadable.
+    const MdxLayout& Index() const;
+    bool HasIndex() const { return !FIndexPath.empty(); }
+    // The tag whose key is exactly the given fields joined by '+' (no FOR
+    // condition), or -1.
+    int FindTag(const std::vector<std::string>& fieldNames) const;
+    // Record numbers in the tag's order; checks them against the table.
+    std::vector<std::uint32_t> TagOrder(int tag) const;
+
+    // Rewrites the table without its deleted records and rebuilds every
+    // tag. Needs an exclusive open. On failure before the new files are
+    // complete, the old files stay as they were and the table stays open.
+    void Pack();
+
+    // Changes whenever the file contents are replaced (a pack).
+    std::uint64_t Generation() const { return FGeneration; }
+
+private:
+    DbfTable() = default;
+    void LoadHeader();
+    void LoadIndex();
+    void CheckUsable() const;
+
+    friend class TablePacker;
+    std::string FPath;
+    std::string FIndexPath;
+    int FFd = -1;
+    int FIndexFd = -1;
+    bool FExclusive = false;
+    bool FReadOnly = false;
+    bool FDateStamped = false;
+    std::string FBroken; // set when a failed pack left the object unusable
+    DbfHeader FHeader;
+    std::uint64_t FFileSize = 0;
+    std::optional<MdxLayout> FIndex;
+    std::string FIndexError;
+    std::uint64_t FIndexSize = 0;
+    std::uint64_t FGeneration = 0;
+};
+
+// The production index beside a table: same base name, extension .mdx in
+// either letter case. Empty when there is none.
+std::string FindProductionIndex(const std::string& tablePath);
+
+} // namespace dbase

@@ -1,0 +1,39 @@
+#pragma once
+// Packing a table safely. The new table and index are written to temporary
+// files beside the old ones and flushed; then a marker file is written, the
+// two files are renamed over the old ones, and the marker is removed. When a
+// crash stops this, the next open finishes it (marker present: the new files
+// were complete) or undoes it (no marker: the temporary files are removed),
+// so the table and its index always belong together and no record is lost.
+#include <functional>
+#include <string>
+
+namespace dbase {
+
+enum class PackStep {
+    TempTableWritten,
+    TempIndexWritten,
+    TempFilesSynced,
+    MarkerWritten,
+    TableRenamed,
+    IndexRenamed,
+    MarkerRemoved,
+};
+constexpr int kPackStepCount = 7;
+const char* PackStepName(PackStep step);
+
+// Test seam: called after each step of every pack (a throw is a failure at
+// that point; a killed process is a crash at that point). Empty by default.
+void SetPackFaultHook(std::function<void(PackStep)> hook);
+
+// Names of the pack's side files for a table path.
+std::string PackMarkerPath(const std::string& tablePath);
+std::string PackTempPath(const std::string& filePath);
+
+// Finishes or undoes an interrupted pack of the table. Returns true when it
+// changed anything. The caller holds the table's exclusive lock.
+bool RecoverInterruptedPack(const std::string& tablePath, const std::string& indexPath);
+// Whether any side file of a pack exists.
+bool PackLeftovers(const std::string& tablePath, const std::string& indexPath);
+
+} // namespace dbase

@@ -1,0 +1,437 @@
+// Exclusive opening, deletion flags on disk, and packing: the files after a
+// pack checked field by field, and packs stopped after each step (by an
+// injected failure and by a killed process) leaving old or new files whole.
+#include "DbError.h"
+#include "DbfTable.h"
+#include "FileUtil.h"
+#include "IndexKey.h"
+#include "KeyExpression.h"
+#include "TablePack.h"
+#include "TableCreator.h"
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace dbase;
+
+namespace {
+
+const std::vector<FieldDef> kFields = {{"TITRE", 'C', 30, 0}, {"AUTEUR", 'C', 20, 0}, {"NUMERO", 'N', 10, 0}};
+const std::vector<TagSpec> kTags = {{"NUMERO", "NUMERO"}, {"TITRE", "UPPER(TITRE)"}, {"AUTEUR", "AUTEUR", "", true}};
+
+struct Book {
+    std::string titre, auteur, numero;
+    bool deleted;
+};
+
+std::vector<Book> Books(int n)
+{
+    std::vector<Book> b;
+    for (int i = 0; i < n; ++i)
+        b.push_back({"Titre " + std::to_string((i * 37) % n), i % 4 ? "Auteur" : "Zola", std::to_string((i * 53) % 101),
+                     i % 3 == 0});
+    return b;
+}
+
+void MakeBooks(const std::string& path, const std::vector<Book>& books, bool withIndex = true)
+{
+    TableCreator c(path, kFields, 0x03, withIndex ? kTags : std::vector<TagSpec>{});
+    for (const Book& b : books)
+        c.Append({b.titre, b.auteur, b.numero}, b.deleted);
+    c.Finish();
+}
+
+// What the table and its index hold, read back through the engine and
+// checked for consistency: each tag's walk equals a sort of the keys.
+struct Content {
+    std::vector<std::string> records; // raw records, deletion flag first
+    bool operator==(const Content&) const = default;
+};
+
+Content ReadChecked(const std::string& path)
+{
+    auto t = DbfTable::Open(path, true);
+    Content c;
+    std::vector<std::uint8_t> rec(t->RecordLength());
+    std::vector<std::vector<std::uint8_t>> raw;
+    for (std::uint32_t r = 1; r <= t->RecordCount(); ++r) {
+        t->ReadRecord(r, rec.data());
+        c.records.emplace_back(rec.begin(), rec.end());
+        raw.push_back(rec);
+    }
+    if (t->HasIndex()) {
+        const MdxLayout& L = t->Index();
+        for (std::size_t ti = 0; ti < L.Tags.size(); ++ti) {
+            const MdxTag& tag = L.Tags[ti];
+            KeyExpression e(tag.Expression, t->Header().Fields, t->TextCodePage());
+            std::vector<std::pair<std::vector<std::uint8_t>, std::uint32_t>> keys;
+            for (std::uint32_t r = 0; r < raw.size(); ++r) {
+                std::vector<std::uint8_t> k(tag.KeyLength);
+                e.EvaluateKey(raw[r].data(), k.size(), k.data());
+                keys.emplace_back(k, r + 1);
+            }
+            std::stable_sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+                const int cmp = CompareKeys(tag.KeyType, a.first.data(), b.first.data(), tag.KeyLength);
+                return tag.Descending ? cmp > 0 : cmp < 0;
+            });
+            std::vector<std::uint32_t> want;
+            for (const auto& k : keys)
+                want.push_back(k.second);
+            EXPECT_EQ(t->TagOrder(static_cast<int>(ti)), want) << "tag " << tag.Name << " of " << path;
+        }
+    }
+    return c;
+}
+
+Content LiveOnly(Content c)
+{
+    c.records.erase(std::remove_if(c.records.begin(), c.records.end(), [](const std::string& r) { return r[0] == '*'; }),
+                    c.records.end());
+    return c;
+}
+
+std::vector<std::string> Leftovers(const TempDir& dir)
+{
+    std::vector<std::string> out;
+    for (const std::string& n : DirectoryEntries(dir.Path()))
+        if (n.find(".pack") != std::string::npos)
+            out.push_back(n);
+    return out;
+}
+
+} // namespace
+
+TEST(TableLock, ASecondOpenOfTheSameFileFails)
+{
+    TempDir dir;
+    MakeBooks(dir.File("t.dbf"), Books(5));
+    const struct {
+        bool first, second, opens;
+    } cases[] = {{true, true, false}, {true, false, false}, {false, true, false}, {false, false, true}};
+    for (const auto& c : cases) {
+        auto a = DbfTable::Open(dir.File("t.dbf"), c.first);
+        try {
+            auto b = DbfTable::Open(dir.File("t.dbf"), c.second);
+            EXPECT_TRUE(c.opens);
+        } catch (const DbError& e) {
+            EXPECT_FALSE(c.opens);
+            EXPECT_EQ(e.Code(), rc::TableInUse);
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot open table " + dir.File("t.dbf") + ": it is in use by another program or table");
+        }
+    }
+    // Closing releases the lock.
+    { auto a = DbfTable::Open(dir.File("t.dbf"), true); }
+    EXPECT_NO_THROW(DbfTable::Open(dir.File("t.dbf"), true));
+}
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, int* stdinFd, int* stdoutFd)
+{
+    int in[2], out[2];
+    EXPECT_EQ(::pipe(in), 0);
+    EXPECT_EQ(::pipe(out), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(out[1]);
+    *stdinFd = in[1];
+    *stdoutFd = out[0];
+    return pid;
+}
+
+int RunChild(const std::vector<std::string>& args, int* signal)
+{
+    int in, out;
+    const pid_t pid = Spawn(args, &in, &out);
+    ::close(in);
+    char buf[256];
+    while (::read(out, buf, sizeof buf) > 0) {
+    }
+    ::close(out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST(TableLock, AnotherProgramHoldingTheTableMakesOpeningFail)
+{
+    TempDir dir;
+    MakeBooks(dir.File("t.dbf"), Books(5));
+    int in, out;
+    const pid_t pid = Spawn({PACK_CRASH_HELPER, dir.File("t.dbf"), "-1"}, &in, &out);
+    char buf[8] = {};
+    ASSERT_GT(::read(out, buf, 4), 0); // the child has the table open
+    try {
+        DbfTable::Open(dir.File("t.dbf"), true);
+        ADD_FAILURE() << "opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Code(), rc::TableInUse);
+    }
+    ::close(in);
+    ::close(out);
+    int status;
+    ::waitpid(pid, &status, 0);
+    EXPECT_NO_THROW(DbfTable::Open(dir.File("t.dbf"), true));
+}
+
+TEST(TableDelete, TheFlagIsOnDiskAtOnce)
+{
+    TempDir dir;
+    MakeBooks(dir.File("t.dbf"), Books(5));
+    auto t = DbfTable::Open(dir.File("t.dbf"), true);
+    t->MarkDeleted(2);
+    const auto bytes = ReadFileBytes(dir.File("t.dbf")); // the table is still open
+    const std::size_t at = t->Header().HeaderLength + t->RecordLength();
+    EXPECT_EQ(bytes[at], '*');
+    EXPECT_EQ(bytes[at + t->RecordLength()], ' ');
+    const Date today = Today();
+    EXPECT_EQ(GetDate(bytes.data() + 1), today);
+    EXPECT_THROW(t->MarkDeleted(6), DbError);
+    EXPECT_THROW(t->MarkDeleted(0), DbError);
+}
+
+TEST(TablePack, PackedFilesHoldTheLiveRecordsAndAFreshIndex)
+{
+    TempDir dir;
+    const auto books = Books(300);
+    MakeBooks(dir.File("t.dbf"), books);
+    const auto oldMdx = ReadFileBytes(dir.File("t.mdx"));
+    {
+        auto t = DbfTable::Open(dir.File("t.dbf"), true);
+        t->MarkDeleted(300);
+        const std::uint64_t gen = t->Generation();
+        t->Pack();
+        EXPECT_NE(t->Generation(), gen);
+        EXPECT_EQ(t->RecordCount(), 199u); // 100 deleted at creation, one just now
+        std::vector<std::uint8_t> rec(t->RecordLength());
+        t->ReadRecord(1, rec.data()); // the table stays usable on the new file
+        EXPECT_EQ(std::string(rec.begin() + 1, rec.begin() + 31), FormatFieldValue(kFields[0], books[1].titre));
+    }
+    const auto dbf = ReadFileBytes(dir.File("t.dbf"));
+    const std::size_t hl = 32 + 3 * 32 + 1, rl = 61;
+    ASSERT_EQ(dbf.size(), hl + 199 * rl + 1);
+    EXPECT_EQ(dbf[0], 0x03);
+    EXPECT_EQ(GetDate(dbf.data() + 1), Today());
+    EXPECT_EQ(GetU32(dbf.data() + 4), 199u);
+    EXPECT_EQ(GetU16(dbf.data() + 8), hl);
+    EXPECT_EQ(GetU16(dbf.data() + 10), rl);
+    EXPECT_EQ(dbf[28], 0x01);
+    EXPECT_EQ(dbf[29], 0x03);
+    EXPECT_EQ(dbf[32 + 31], 0); // TITRE: its tag is UPPER(TITRE)
+    EXPECT_EQ(dbf[64 + 31], 1); // AUTEUR
+    EXPECT_EQ(dbf[96 + 31], 1); // NUMERO
+    EXPECT_EQ(dbf.back(), 0x1A);
+    std::size_t r = 0;
+    for (std::size_t i = 0; i + 1 < books.size(); ++i) {
+        if (books[i].deleted)
+            continue;
+        const std::uint8_t* p = dbf.data() + hl + r * rl;
+        EXPECT_EQ(p[0], ' ');
+        EXPECT_EQ(std::string(p + 1, p + 31), FormatFieldValue(kFields[0], books[i].titre)) << i;
+        EXPECT_EQ(std::string(p + 31, p + 51), FormatFieldValue(kFields[1], books[i].auteur)) << i;
+        EXPECT_EQ(std::string(p + 51, p + 61), FormatFieldValue(kFields[2], books[i].numero)) << i;
+        ++r;
+    }
+    EXPECT_EQ(r, 199u);
+    ReadChecked(dir.File("t.dbf"));
+    // The index kept its header bytes but for the rebuilt fields.
+    const auto mdx = ReadFileBytes(dir.File("t.mdx"));
+    EXPECT_EQ(mdx[31], oldMdx[31]);
+    EXPECT_EQ(mdx[0x800 + 20], oldMdx[0x800 + 20] + 1); // change counter
+    EXPECT_EQ(GetU32(mdx.data() + 32) * 512u, mdx.size());
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(TablePack, EmptyResultAndTableWithoutIndex)
+{
+    TempDir dir;
+    std::vector<Book> all = Books(10);
+    for (Book& b : all)
+        b.deleted = true;
+    MakeBooks(dir.File("a.dbf"), all);
+    MakeBooks(dir.File("b.dbf"), Books(10), false);
+    for (const char* name : {"a.dbf", "b.dbf"}) {
+        auto t = DbfTable::Open(dir.File(name), true);
+        t->Pack();
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("a.dbf")).size(), 32u + 96 + 1 + 1);
+    EXPECT_TRUE(ReadChecked(dir.File("a.dbf")).records.empty());
+    EXPECT_EQ(ReadChecked(dir.File("b.dbf")).records.size(), 6u);
+    EXPECT_FALSE(FileExists(dir.File("b.mdx")));
+}
+
+TEST(TablePack, RefusalsLeaveTheFilesUntouched)
+{
+    TempDir dir;
+    MakeBooks(dir.File("t.dbf"), Books(20));
+    {
+        // An expression this engine cannot evaluate, put into the tag header.
+        auto mdx = ReadFileBytes(dir.File("t.mdx"));
+        const char expr[] = "SOUNDEX(TITRE)";
+        std::memset(mdx.data() + 0x800 + 24, 0, 221);
+        std::memcpy(mdx.data() + 0x800 + 24, expr, sizeof expr - 1);
+        WriteFileBytes(dir.File("t.mdx"), mdx);
+    }
+    const auto dbf = ReadFileBytes(dir.File("t.dbf"));
+    const auto mdx = ReadFileBytes(dir.File("t.mdx"));
+    {
+        auto shared = DbfTable::Open(dir.File("t.dbf"), false);
+        try {
+            shared->Pack();
+            ADD_FAILURE();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), rc::NeedExclAccess);
+        }
+    }
+    auto t = DbfTable::Open(dir.File("t.dbf"), true);
+    try {
+        t->Pack();
+        ADD_FAILURE();
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Code(), rc::KeyExpression);
+        EXPECT_EQ(std::string(e.what()), "Key expression 'SOUNDEX(TITRE)' cannot be evaluated: unknown function SOUNDEX (tag NUMERO of " +
+                                             dir.File("t.mdx") + ")");
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf);
+    EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), mdx);
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+namespace {
+
+struct PackFixture {
+    TempDir dir;
+    Content before, after; // before: all records; after: a clean pack's result
+    std::vector<std::uint8_t> dbf, mdx, packedDbf, packedMdx;
+
+    PackFixture()
+    {
+        MakeBooks(dir.File("t.dbf"), Books(150));
+        dbf = ReadFileBytes(dir.File("t.dbf"));
+        mdx = ReadFileBytes(dir.File("t.mdx"));
+        before = ReadChecked(dir.File("t.dbf"));
+        TempDir ref;
+        WriteFileBytes(ref.File("t.dbf"), dbf);
+        WriteFileBytes(ref.File("t.mdx"), mdx);
+        DbfTable::Open(ref.File("t.dbf"), true)->Pack();
+        packedDbf = ReadFileBytes(ref.File("t.dbf"));
+        packedMdx = ReadFileBytes(ref.File("t.mdx"));
+        after = ReadChecked(ref.File("t.dbf"));
+        EXPECT_EQ(after, LiveOnly(before));
+    }
+    bool OldOnDisk() { return ReadFileBytes(dir.File("t.dbf")) == dbf && ReadFileBytes(dir.File("t.mdx")) == mdx; }
+    bool NewOnDisk()
+    {
+        return ReadFileBytes(dir.File("t.dbf")) == packedDbf && ReadFileBytes(dir.File("t.mdx")) == packedMdx;
+    }
+};
+
+} // namespace
+
+TEST(TablePack, AFailureAfterEachStepLeavesOldOrNewFilesWhole)
+{
+    for (int s = 0; s < kPackStepCount; ++s) {
+        const PackStep step = static_cast<PackStep>(s);
+        SCOPED_TRACE(PackStepName(step));
+        PackFixture f;
+        const bool beforeMarker = step < PackStep::MarkerWritten;
+        {
+            auto t = DbfTable::Open(f.dir.File("t.dbf"), true);
+            SetPackFaultHook([step](PackStep at) {
+                if (at == step)
+                    throw DbError(rc::WriteFailed, std::string("injected after ") + PackStepName(at));
+            });
+            bool failed = false;
+            try {
+                t->Pack();
+            } catch (const DbError& e) {
+                failed = true;
+                EXPECT_EQ(std::string(e.what()), std::string("injected after ") + PackStepName(step));
+            }
+            SetPackFaultHook({});
+            // Before the marker the pack fails and changes nothing; from the
+            // marker on, the new files are complete and the pack is finished.
+            EXPECT_EQ(failed, beforeMarker);
+            EXPECT_TRUE(Leftovers(f.dir).empty());
+            EXPECT_TRUE(beforeMarker ? f.OldOnDisk() : f.NewOnDisk());
+            EXPECT_EQ(t->RecordCount(), beforeMarker ? 150u : 100u);
+        }
+        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), beforeMarker ? f.before : f.after);
+    }
+}
+
+TEST(TablePack, AKilledPackIsFinishedOrUndoneByTheNextOpen)
+{
+    for (int s = 0; s < kPackStepCount; ++s) {
+        const PackStep step = static_cast<PackStep>(s);
+        SCOPED_TRACE(PackStepName(step));
+        PackFixture f;
+        int sig = 0;
+        RunChild({PACK_CRASH_HELPER, f.dir.File("t.dbf"), std::to_string(s)}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        // On disk, before any recovery: never a new table with an old index
+        // unless the marker says the new index is waiting.
+        const bool markerThere = FileExists(PackMarkerPath(f.dir.File("t.dbf")));
+        EXPECT_EQ(markerThere, step >= PackStep::MarkerWritten && step < PackStep::MarkerRemoved);
+        if (step < PackStep::MarkerWritten) {
+            EXPECT_TRUE(f.OldOnDisk());
+        }
+        if (step == PackStep::TableRenamed) {
+            EXPECT_EQ(ReadFileBytes(f.dir.File("t.dbf")), f.packedDbf);
+            EXPECT_TRUE(FileExists(PackTempPath(f.dir.File("t.mdx"))));
+        }
+        const Content got = ReadChecked(f.dir.File("t.dbf"));
+        EXPECT_EQ(got, step < PackStep::MarkerWritten ? f.before : f.after);
+        EXPECT_TRUE(step < PackStep::MarkerWritten ? f.OldOnDisk() : f.NewOnDisk());
+        EXPECT_TRUE(Leftovers(f.dir).empty());
+    }
+}
+
+TEST(TablePack, MarkerCutShortIsUndoneAndADamagedOneIsRefused)
+{
+    {
+        PackFixture f;
+        WriteFileBytes(PackTempPath(f.dir.File("t.dbf")), f.packedDbf);
+        const std::string cut = "DBF-PACK 1\ntable t.dbf\n";
+        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(cut.begin(), cut.end()));
+        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), f.before);
+        EXPECT_TRUE(Leftovers(f.dir).empty());
+    }
+    {
+        PackFixture f;
+        const std::string bad = "DBF-PACK 1\ntable ../x.dbf\nindex t.mdx\nEND\n";
+        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(bad.begin(), bad.end()));
+        try {
+            DbfTable::Open(f.dir.File("t.dbf"), true);
+            ADD_FAILURE();
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), rc::PackMarkerDamaged);
+        }
+        EXPECT_TRUE(f.OldOnDisk());
+    }
+}

@@ -1,0 +1,160 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <stdexcept>
+
+namespace {
+
+TDialogScript* gScript = nullptr;
+
+struct ButtonInfo {
+    TMsgDlgBtn button;
+    const char* label;
+    TModalResult result;
+};
+
+constexpr ButtonInfo kButtons[] = {{mbYes, "&Oui", mrYes}, {mbNo, "&Non", mrNo}, {mbOK, "&OK", mrOK}};
+
+std::string ExecutableName()
+{
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    return QFileInfo(path).fileName().toStdString();
+}
+
+TModalResult NextScripted(const TShownBox& box, const std::vector<TModalResult>& allowed)
+{
+    if (gScript->Buttons.empty()) {
+        if (allowed.size() == 1)
+            return allowed.front();
+        throw std::logic_error("No scripted answer for the box \"" + box.Text + "\"");
+    }
+    const TModalResult r = gScript->Buttons.front();
+    gScript->Buttons.pop_front();
+    return r;
+}
+
+QMessageBox::Icon IconOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+TModalResult ShowBox(const TShownBox& box, const std::vector<TModalResult>& results)
+{
+    if (gScript) {
+        gScript->Boxes.push_back(box);
+        return NextScripted(box, results);
+    }
+    QMessageBox mb(box.Plain ? QMessageBox::NoIcon : IconOf(box.Type), QString::fromStdString(box.Title),
+                   QString::fromStdString(box.Text));
+    std::vector<std::pair<QPushButton*, TModalResult>> map;
+    for (std::size_t i = 0; i < box.Buttons.size(); ++i)
+        map.emplace_back(mb.addButton(QString::fromStdString(box.Buttons[i]), QMessageBox::AcceptRole), results[i]);
+    if (!map.empty())
+        mb.setDefaultButton(map.front().first);
+    mb.exec();
+    for (const auto& [button, result] : map)
+        if (mb.clickedButton() == button)
+            return result;
+    return map.size() == 1 ? map.front().second : mrNone;
+}
+
+// "Les données|*.dbf|Tous|*.*" -> "Les données (*.dbf);;Tous (*.*)"
+QString QtFilter(const std::string& filter)
+{
+    QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    return out.join(";;");
+}
+
+} // namespace
+
+std::string MessageDlgTitle(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return "Avertissement";
+    case mtError: return "Erreur";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirmation";
+    }
+    return {};
+}
+
+TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int)
+{
+    TShownBox box;
+    box.Title = MessageDlgTitle(type);
+    box.Text = msg;
+    box.Type = type;
+    std::vector<TModalResult> results;
+    for (const ButtonInfo& b : kButtons)
+        if (buttons.Contains(b.button)) {
+            box.Buttons.push_back(b.label);
+            results.push_back(b.result);
+        }
+    return ShowBox(box, results);
+}
+
+void ShowMessage(const std::string& msg)
+{
+    TShownBox box;
+    box.Title = ExecutableName();
+    box.Text = msg;
+    box.Plain = true;
+    box.Buttons = {"&OK"};
+    ShowBox(box, {mrOK});
+}
+
+void MessageBeep(unsigned type)
+{
+    if (gScript) {
+        gScript->Beeps.push_back(type);
+        return;
+    }
+    QApplication::beep();
+}
+
+bool TOpenDialog::Execute()
+{
+    if (gScript) {
+        gScript->FileDialogs.push_back({IsSave(), FFilter, FFileName});
+        if (gScript->FileNames.empty())
+            throw std::logic_error("No scripted file name for a file dialog");
+        const std::string name = gScript->FileNames.front();
+        gScript->FileNames.pop_front();
+        if (name.empty())
+            return false;
+        FFileName = name;
+        return true;
+    }
+    const QString start = QString::fromStdString(FFileName);
+    const QString chosen = IsSave() ? QFileDialog::getSaveFileName(nullptr, QString(), start, QtFilter(FFilter))
+                                    : QFileDialog::getOpenFileName(nullptr, QString(), start, QtFilter(FFilter));
+    if (chosen.isEmpty())
+        return false;
+    FFileName = chosen.toStdString();
+    return true;
+}
+
+TDialogScript* SetDialogScript(TDialogScript* script)
+{
+    TDialogScript* old = gScript;
+    gScript = script;
+    return old;
+}
+
+TDialogScript* DialogScript()
+{
+    return gScript;
+}
