@@ -16,7 +16,12 @@ bool ReadAt(int fd, void* buf, std::size_t size, std::uint64_t offset)
         const ssize_t r = ::pread(fd, p, size, static_cast<off_t>(offset));
         if (r < 0 && errno == EINTR)
             continue;
-        if (r <= 0)
+        if (r == 0) {
+            // End of file: no system error, so none may be left over for the caller to report.
+            errno = 0;
+            return false;
+        }
+        if (r < 0)
             return false;
         p += r;
         size -= static_cast<std::size_t>(r);

@@ -6,7 +6,7 @@
 
 namespace dbase {
 
-// Reads exactly size bytes at offset; false on a short read or an error.
+// Reads exactly size bytes at offset; false on a short read (errno 0) or an error.
 bool ReadAt(int fd, void* buf, std::size_t size, std::uint64_t offset);
 // Writes all bytes at offset; throws DbError(WriteFailed) naming path.
 void WriteAt(int fd, const void* buf, std::size_t size, std::uint64_t offset, const std::string& path);
