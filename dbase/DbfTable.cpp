@@ -229,8 +229,11 @@ const MdxLayout& DbfTable::Index() const
 int DbfTable::FindTag(const std::vector<std::string>& fieldNames) const
 {
     std::string want;
-    for (const std::string& f : fieldNames)
-        want += (want.empty() ? "" : "+") + Normalized(f);
+    for (const std::string& f : fieldNames) {
+        if (!want.empty())
+            want += '+';
+        want += Normalized(f);
+    }
     const MdxLayout& L = Index();
     int found = -1;
     for (std::size_t i = 0; i < L.Tags.size(); ++i) {
