@@ -136,6 +136,21 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
     EXPECT_NO_THROW(ok.table->Open());
 }
 
+TEST(TableOpen, ActiveStoredInAFormOpensOnceLoaded)
+{
+    TempDir dir;
+    MakeBooks(dir.File("livres.dbf"), {{"A", "1", false}});
+    TTable t;
+    t.BeginLoading();
+    t.SetTableName(dir.File("livres.dbf"));
+    t.SetActive(true);
+    EXPECT_FALSE(t.Active());
+    t.EndLoading();
+    EXPECT_TRUE(t.Active());
+    t.SetActive(false);
+    EXPECT_FALSE(t.Active());
+}
+
 TEST(TableOpen, ExclusiveOpenKeepsOthersOut)
 {
     TempDir dir;
