@@ -283,6 +283,15 @@ TEST(TablePack, EmptyResultAndTableWithoutIndex)
     EXPECT_TRUE(ReadChecked(dir.File("a.dbf")).records.empty());
     EXPECT_EQ(ReadChecked(dir.File("b.dbf")).records.size(), 6u);
     EXPECT_FALSE(FileExists(dir.File("b.mdx")));
+    // A table whose index file went missing: packed, and no longer claims one.
+    MakeBooks(dir.File("c.dbf"), Books(10));
+    ::unlink(dir.File("c.mdx").c_str());
+    DbfTable::Open(dir.File("c.dbf"), true)->Pack();
+    const auto c = ReadFileBytes(dir.File("c.dbf"));
+    EXPECT_EQ(c[28], 0);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(c[32 + 32 * f + 31], 0) << f;
+    EXPECT_EQ(ReadChecked(dir.File("c.dbf")).records.size(), 6u);
 }
 
 TEST(TablePack, RefusalsLeaveTheFilesUntouched)
