@@ -395,13 +395,13 @@ void TTable::Last()
 void TTable::Next()
 {
     Sync();
-    if (FPos < 0) {
-        FEof = true;
-        return;
-    }
-    const long p = FindLive(FPos + 1, +1);
+    const long p = FPos < 0 ? -1 : FindLive(FPos + 1, +1);
     if (p < 0) {
-        FEof = true;
+        // No move, but a navigator must hear that the end is reached.
+        if (!FEof) {
+            FEof = true;
+            NotifyData();
+        }
         return;
     }
     FPos = p;
@@ -412,13 +412,12 @@ void TTable::Next()
 void TTable::Prior()
 {
     Sync();
-    if (FPos < 0) {
-        FBof = true;
-        return;
-    }
-    const long p = FindLive(FPos - 1, -1);
+    const long p = FPos < 0 ? -1 : FindLive(FPos - 1, -1);
     if (p < 0) {
-        FBof = true;
+        if (!FBof) {
+            FBof = true;
+            NotifyData();
+        }
         return;
     }
     FPos = p;
