@@ -219,40 +219,43 @@ void TLZH::DeleteNode(int p)
 
 // ---------------------------------------------------------------- bit input
 
-// Keeps 9..16 bits in getbuf. Past the end of the stream the input counts as
-// zero bits; they are marked so that using one is an error, not a guess.
+// Keeps more than 56 bits in getbuf, left-aligned. Past the end of the
+// stream the input counts as zero bits; they are counted in getpad, so that
+// using one is an error rather than a guess.
 void TLZH::FillBits(TReadProc& ReadProc)
 {
-    while (getlen <= 8) {
+    while (getlen <= 56) {
         std::uint8_t b;
         std::uint16_t got;
         ReadProc(&b, 1, got);
-        if (got != 1) {
+        if (got != 1 || getpad > 0) {
             b = 0;
-            getpad = static_cast<std::uint8_t>(getpad + 8);
+            getpad += 8;
         }
-        getbuf = static_cast<std::uint16_t>(getbuf | (b << (8 - getlen)));
-        getlen = static_cast<std::uint8_t>(getlen + 8);
+        getbuf |= static_cast<std::uint64_t>(b) << (56 - getlen);
+        getlen += 8;
     }
 }
 
-int TLZH::GetBit(TReadProc& ReadProc)
+inline int TLZH::GetBit(TReadProc& ReadProc)
 {
-    FillBits(ReadProc);
-    const int bit = getbuf >> 15;
-    getbuf = static_cast<std::uint16_t>(getbuf << 1);
+    if (getlen < 1)
+        FillBits(ReadProc);
+    const int bit = static_cast<int>(getbuf >> 63);
+    getbuf <<= 1;
     --getlen;
     if (getlen < getpad)
         StreamCutShort();
     return bit;
 }
 
-int TLZH::GetByte(TReadProc& ReadProc)
+inline int TLZH::GetByte(TReadProc& ReadProc)
 {
-    FillBits(ReadProc);
-    const int byte = getbuf >> 8;
-    getbuf = static_cast<std::uint16_t>(getbuf << 8);
-    getlen = static_cast<std::uint8_t>(getlen - 8);
+    if (getlen < 8)
+        FillBits(ReadProc);
+    const int byte = static_cast<int>(getbuf >> 56);
+    getbuf <<= 8;
+    getlen -= 8;
     if (getlen < getpad)
         StreamCutShort();
     return byte;
@@ -407,9 +410,30 @@ void TLZH::EncodePosition(unsigned c, TWriteProc& WriteProc)
 
 int TLZH::DecodeChar(TReadProc& ReadProc)
 {
-    int c = son[R];
-    while (c < T)
-        c = son[c + GetBit(ReadProc)];
+    // The walk from the root takes one bit per level; the bits are held in
+    // a register and refilled only when they run out.
+    if (getlen <= 32)
+        FillBits(ReadProc);
+    const Int16* const sons = son.get();
+    std::uint64_t bits = getbuf;
+    int held = getlen;
+    int c = sons[R];
+    while (c < T) {
+        if (held == 0) {
+            getbuf = bits;
+            getlen = 0;
+            FillBits(ReadProc);
+            bits = getbuf;
+            held = getlen;
+        }
+        c = sons[c + static_cast<int>(bits >> 63)];
+        bits <<= 1;
+        --held;
+    }
+    getbuf = bits;
+    getlen = held;
+    if (getlen < getpad)
+        StreamCutShort();
     c -= T;
     update(c);
     return c;

@@ -57,8 +57,8 @@ private:
     void FillBits(TReadProc& ReadProc);
 
 public:
-    std::uint16_t getbuf = 0;
-    std::uint8_t getlen = 0;
+    std::uint64_t getbuf = 0;   // decoder's bits, left-aligned
+    int getlen = 0;
     std::uint8_t putlen = 0;
     std::uint16_t putbuf = 0;
     std::int32_t textsize = 0;
@@ -78,7 +78,7 @@ private:
     std::unique_ptr<Int16[]> son;
     // Bits of getbuf that stand for input past the end of the stream; the
     // decoder may look ahead into them but never use them.
-    std::uint8_t getpad = 0;
+    int getpad = 0;
 };
 
 // The prefix code of the upper 6 bits u of a match position: code length and

@@ -264,6 +264,10 @@ std::int32_t Tlzrw1::CompressFile()
         LZrw1Compress();
     else
         LZHCompress();
+    // The header promises Size bytes: a file written with another count
+    // could never be restored, so it must not pass for a good one.
+    if (InSize != Size)
+        throw ELzrw1Exception("Lzrw1 compression : Bytes read do not match the size of the input !");
     CommitOutput();
     failed = false;
     ShowResult("Lzrw1 : inputstream successfully compressed at ", " : Lzrw1 : successfully compressed at ");

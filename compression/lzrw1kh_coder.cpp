@@ -2,6 +2,8 @@
 
 #include "exceptions.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -13,6 +15,42 @@ constexpr unsigned HashSlot(unsigned b0, unsigned b1, unsigned b2)
     return ((v * 40543u) & 0xFFFF) >> 4;
 }
 static_assert(HashSlot(0x61, 0x62, 0x63) == 2749);
+
+inline std::uint64_t Load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Number of equal leading bytes of a and b, at most limit.
+inline unsigned CommonLength(const std::uint8_t* a, const std::uint8_t* b, unsigned limit)
+{
+    unsigned length = 0;
+    while (length + 8 <= limit) {
+        if (const std::uint64_t d = Load64(a + length) ^ Load64(b + length))
+            return length + (static_cast<unsigned>(std::countr_zero(d)) >> 3);
+        length += 8;
+    }
+    while (length < limit && a[length] == b[length])
+        ++length;
+    return length;
+}
+
+// Length of the run of bytes equal to p[0] from p on, at most limit.
+inline unsigned RunLength(const std::uint8_t* p, unsigned limit)
+{
+    const std::uint64_t pattern = 0x0101010101010101ull * p[0];
+    unsigned length = 1;
+    while (length + 8 <= limit) {
+        if (const std::uint64_t d = Load64(p + length) ^ pattern)
+            return length + (static_cast<unsigned>(std::countr_zero(d)) >> 3);
+        length += 8;
+    }
+    while (length < limit && p[length] == p[0])
+        ++length;
+    return length;
+}
 
 [[noreturn]] void Damaged(const char* what)
 {
@@ -33,7 +71,7 @@ TLZR::~TLZR()
     delete[] Hash;
 }
 
-bool TLZR::GetMatch(const std::uint8_t* Source, BufferIndex X, BufferSize SourceSize, HashTabPtr HashTab,
+[[gnu::always_inline]] inline bool TLZR::GetMatch(const std::uint8_t* Source, BufferIndex X, BufferSize SourceSize, HashTabPtr HashTab,
                     std::uint16_t& Size, BufferIndex& Pos)
 {
     // The two bytes past the block's end never decide a match: take them as 0.
@@ -48,11 +86,8 @@ bool TLZR::GetMatch(const std::uint8_t* Source, BufferIndex X, BufferSize Source
     unsigned limit = SourceSize - X;
     if (limit > 18)
         limit = 18;
-    const std::uint8_t* a = Source + candidate;
-    const std::uint8_t* b = Source + X;
-    unsigned length = 0;
-    while (length < limit && a[length] == b[length])
-        ++length;
+    // The stretch may overlap X: it is all source bytes, read as they stand.
+    const unsigned length = CommonLength(Source + candidate, Source + X, limit);
     Size = static_cast<std::uint16_t>(length);
     return length >= 3;
 }
@@ -76,9 +111,16 @@ BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferS
             bitCount = 0;
         }
         const std::uint8_t c = Source[x];
+        // Only a run of 16 or more matters; most positions are told apart
+        // by two word compares without a branch on each byte.
         unsigned run = 1;
-        while (run < 4095 && x + run < n && Source[x + run] == c)
-            ++run;
+        if (x + 16 <= n) {
+            const std::uint64_t pattern = 0x0101010101010101ull * c;
+            if (((Load64(Source + x + 1) ^ pattern) | (Load64(Source + x + 8) ^ pattern)) == 0)
+                run = RunLength(Source + x, std::min(4095u, n - x));
+        } else if (x + 1 < n && Source[x + 1] == c) {
+            run = RunLength(Source + x, std::min(4095u, n - x));
+        }
         unsigned bit;
         if (run >= 16) {
             const unsigned stored = run - 16;
@@ -149,9 +191,21 @@ unsigned TLZR::Decompression(const std::uint8_t* Source, BufferPtr Dest, unsigne
                 Damaged("Block image cut short !");
         }
         if ((command & 0x8000) == 0) {
-            if (y >= BufferMaxSize)
+            // A stretch of literals, as many as the leading zero bits say.
+            unsigned count = command == 0 ? bits
+                                          : static_cast<unsigned>(std::countl_zero(static_cast<std::uint16_t>(command)));
+            count = std::min({count, bits, n - x});
+            if (count > BufferMaxSize - y)
                 Damaged("Block longer than 32768 bytes !");
-            Dest[y++] = Source[x++];
+            if (x + 16 <= n && y + 16 <= BufferMaxSize)
+                std::memcpy(Dest + y, Source + x, 16);   // a fixed width needs no call
+            else
+                std::memcpy(Dest + y, Source + x, count);
+            x += count;
+            y += count;
+            command = (command << count) & 0xFFFF;
+            bits -= count;
+            continue;
         } else {
             if (x + 2 > n)
                 Damaged("Block image cut short !");
@@ -175,7 +229,14 @@ unsigned TLZR::Decompression(const std::uint8_t* Source, BufferPtr Dest, unsigne
                     Damaged("Block longer than 32768 bytes !");
                 std::uint8_t* to = Dest + y;
                 const std::uint8_t* from = to - distance;
-                if (distance >= count) {
+                if (distance >= 8 && y + 24 <= BufferMaxSize) {
+                    // Eight bytes at a time; the few written past the item
+                    // are overwritten by what follows or lie past the block.
+                    std::memcpy(to, from, 8);
+                    std::memcpy(to + 8, from + 8, 8);
+                    if (count > 16)
+                        std::memcpy(to + 16, from + 16, 8);
+                } else if (distance >= count) {
                     std::memcpy(to, from, count);
                 } else {
                     for (unsigned k = 0; k < count; ++k)

@@ -25,7 +25,7 @@ std::string ResultText(ResultCode code)
     case rc::TableInUse: return "Table is in use by another program or table.";
     case rc::NeedExclAccess: return "Table cannot be packed: it is not open for exclusive use.";
     case rc::NotSupported: return "Capability not supported.";
-    case rc::InvalidDBSpec: return "Invalid database specification.";
+    case rc::InvalidDBSpec: return "Invalid database type or description.";
     }
     char buf[40];
     std::snprintf(buf, sizeof buf, "Engine error $%04X.", static_cast<unsigned>(code));

@@ -229,18 +229,24 @@ const MdxLayout& DbfTable::Index() const
 int DbfTable::FindTag(const std::vector<std::string>& fieldNames) const
 {
     std::string want;
-    for (const std::string& f : fieldNames)
-        want += (want.empty() ? "" : "+") + Normalized(f);
+    for (const std::string& f : fieldNames) {
+        if (!want.empty())
+            want += '+';
+        want += Normalized(f);
+    }
     const MdxLayout& L = Index();
-    int found = -1;
+    // A unique tag leaves out records with repeated keys, so it covers the
+    // fields only when no other tag does; an ascending tag is preferred.
+    int found = -1, foundRank = 99;
     for (std::size_t i = 0; i < L.Tags.size(); ++i) {
         const MdxTag& t = L.Tags[i];
         if (t.HasFor || Normalized(t.Expression) != want)
             continue;
-        if (!t.Descending)
-            return static_cast<int>(i);
-        if (found < 0)
+        const int rank = (t.Unique ? 2 : 0) + (t.Descending ? 1 : 0);
+        if (rank < foundRank) {
             found = static_cast<int>(i);
+            foundRank = rank;
+        }
     }
     return found;
 }

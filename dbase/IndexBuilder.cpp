@@ -23,26 +23,26 @@ char KeyTypeOf(ExprType t)
 
 } // namespace
 
-MdxTagDef MakeTagDef(const TagSpec& spec, const std::vector<FieldDef>& fields, CodePage cp)
+MdxTagDef MakeTagDef(const TagSpec& wanted, const std::vector<FieldDef>& fields, CodePage cp)
 {
-    KeyExpression e(spec.Expression, fields, cp);
+    KeyExpression e(wanted.Expression, fields, cp);
     MdxTagDef d;
-    d.Name = spec.Name;
-    d.Expression = spec.Expression;
-    d.ForExpression = spec.ForExpression;
-    d.Descending = spec.Descending;
-    d.Unique = spec.Unique;
+    d.Name = wanted.Name;
+    d.Expression = wanted.Expression;
+    d.ForExpression = wanted.ForExpression;
+    d.Descending = wanted.Descending;
+    d.Unique = wanted.Unique;
     d.KeyType = KeyTypeOf(e.Type());
     if (d.KeyType == 0)
-        throw DbError(rc::KeyExpression, "Key expression '" + spec.Expression + "' cannot be evaluated: a logical value is no key");
+        throw DbError(rc::KeyExpression, "Key expression '" + wanted.Expression + "' cannot be evaluated: a logical value is no key");
     d.KeyLength = static_cast<std::uint16_t>(d.KeyType == 'N' ? 12 : d.KeyType == 'D' ? 8 : e.Width());
     if (d.KeyType == 'C' && (e.Width() == 0 || e.Width() > 100))
-        throw DbError(rc::KeyExpression, "Key expression '" + spec.Expression + "' gives keys of a bad length");
+        throw DbError(rc::KeyExpression, "Key expression '" + wanted.Expression + "' gives keys of a bad length");
     d.BareField = e.BareField() >= 0;
-    if (!spec.ForExpression.empty()) {
-        KeyExpression cond(spec.ForExpression, fields, cp);
+    if (!wanted.ForExpression.empty()) {
+        KeyExpression cond(wanted.ForExpression, fields, cp);
         if (cond.Type() != ExprType::Logical)
-            throw DbError(rc::KeyExpression, "Condition '" + spec.ForExpression + "' cannot be evaluated: it is not logical");
+            throw DbError(rc::KeyExpression, "Condition '" + wanted.ForExpression + "' cannot be evaluated: it is not logical");
     }
     return d;
 }

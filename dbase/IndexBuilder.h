@@ -27,7 +27,7 @@ struct TagSpec {
 };
 
 // Tag definition for a new index: key type and length from the expression.
-MdxTagDef MakeTagDef(const TagSpec& spec, const std::vector<FieldDef>& fields, CodePage cp);
+MdxTagDef MakeTagDef(const TagSpec& wanted, const std::vector<FieldDef>& fields, CodePage cp);
 
 // Whether a tag's key expression is exactly one field name (descriptor
 // byte 31 and tag header byte 480).

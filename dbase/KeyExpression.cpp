@@ -414,8 +414,20 @@ bool KeyExpression::EvaluateKey(const std::uint8_t* record, std::size_t keyLengt
         const FieldDef& fd = FFields[static_cast<std::size_t>(FBareField)];
         std::string_view raw(reinterpret_cast<const char*>(record) + fd.Offset, fd.Length);
         switch (FType) {
-        case ExprType::Numeric: return keyLength >= kNumericKeyLength && EncodeNumericKey(raw, out);
-        case ExprType::Date: return keyLength >= kDateKeyLength && EncodeDateKey(raw, out);
+        case ExprType::Numeric:
+            if (keyLength < kNumericKeyLength)
+                return false;
+            // A damaged number ("*****" after an overflow) counts as the
+            // value of its leading digits, as VAL reads it, zero if none.
+            if (!EncodeNumericKey(raw, out))
+                EncodeNumericKey(NumberOfText(raw), out);
+            return true;
+        case ExprType::Date:
+            if (keyLength < kDateKeyLength)
+                return false;
+            if (!EncodeDateKey(raw, out))
+                EncodeDateKey("        ", out); // a damaged date sorts as a blank one
+            return true;
         case ExprType::Character: {
             const std::size_t n = std::min(keyLength, raw.size());
             std::memcpy(out, raw.data(), n);
@@ -433,7 +445,12 @@ bool KeyExpression::EvaluateKey(const std::uint8_t* record, std::size_t keyLengt
             return false;
         EncodeNumericKey(v.n, out);
         return true;
-    case ExprType::Date: return keyLength >= kDateKeyLength && EncodeDateKey(v.s, out);
+    case ExprType::Date:
+        if (keyLength < kDateKeyLength)
+            return false;
+        if (!EncodeDateKey(v.s, out))
+            EncodeDateKey("        ", out);
+        return true;
     case ExprType::Character: {
         const std::size_t n = std::min(keyLength, v.s.size());
         std::memcpy(out, v.s.data(), n);

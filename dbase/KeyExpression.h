@@ -33,8 +33,9 @@ public:
 
     // Key bytes for a record (the whole record, deletion flag first):
     // character keys padded with blanks or cut to keyLength, numeric keys
-    // as 12-byte BCD, date keys as 8-byte Julian day doubles. Returns false
-    // when a value cannot be turned into a key (a damaged number or date).
+    // as 12-byte BCD, date keys as 8-byte Julian day doubles. A damaged
+    // number gives the value of its leading digits, a damaged date the
+    // blank-date key. False only when keyLength is too short for the type.
     bool EvaluateKey(const std::uint8_t* record, std::size_t keyLength, std::uint8_t* out) const;
     // Truth of a logical expression (FOR conditions).
     bool EvaluateCondition(const std::uint8_t* record) const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unistd.h>
 
 namespace {
 
@@ -56,6 +57,19 @@ std::vector<std::string> SplitNames(const std::string& s)
         }
     }
     return out;
+}
+
+// The table's directory as an absolute path: the database's directory
+// must not depend on the current directory at a later call.
+std::string AbsoluteDirectoryOf(const std::string& path)
+{
+    std::string dir = dbase::DirectoryOf(path);
+    if (!dir.empty() && dir[0] == '/')
+        return dir;
+    char buf[4096];
+    if (!::getcwd(buf, sizeof buf))
+        return dir;
+    return dir == "." ? std::string(buf) : std::string(buf) + "/" + dir;
 }
 
 } // namespace
@@ -231,7 +245,7 @@ void TTable::Open()
             FDefaultFields.push_back(std::move(f));
         }
     FDatabase = std::make_unique<DBIDatabase>();
-    FDatabase->Directory = dbase::DirectoryOf(path);
+    FDatabase->Directory = AbsoluteDirectoryOf(path);
     FCursor = std::make_unique<DBICursor>();
     FCursor->Table = FTable.get();
     FCursor->Indexed = !FNatural;
@@ -381,13 +395,13 @@ void TTable::Last()
 void TTable::Next()
 {
     Sync();
-    if (FPos < 0) {
-        FEof = true;
-        return;
-    }
-    const long p = FindLive(FPos + 1, +1);
+    const long p = FPos < 0 ? -1 : FindLive(FPos + 1, +1);
     if (p < 0) {
-        FEof = true;
+        // No move, but a navigator must hear that the end is reached.
+        if (!FEof) {
+            FEof = true;
+            NotifyData();
+        }
         return;
     }
     FPos = p;
@@ -398,13 +412,12 @@ void TTable::Next()
 void TTable::Prior()
 {
     Sync();
-    if (FPos < 0) {
-        FBof = true;
-        return;
-    }
-    const long p = FindLive(FPos - 1, -1);
+    const long p = FPos < 0 ? -1 : FindLive(FPos - 1, -1);
     if (p < 0) {
-        FBof = true;
+        if (!FBof) {
+            FBof = true;
+            NotifyData();
+        }
         return;
     }
     FPos = p;

@@ -262,7 +262,10 @@ void TablePacker::Run()
         }
         nh.MdxFlag = 1;
     } else {
+        // No index file: neither the table nor its fields may claim one.
         nh.MdxFlag = 0;
+        for (FieldDef& f : nh.Fields)
+            f.MdxFlag = 0;
     }
     const Date today = Today();
     nh.LastUpdate = today;

@@ -192,7 +192,7 @@ public:
     // Asks for a repaint; Repaint paints now; Update paints what is pending.
     virtual void Invalidate();
     void Repaint();
-    void Update();
+    virtual void Update();
 
     virtual void Click();
     // Sends a message to the control's handlers and returns its result.

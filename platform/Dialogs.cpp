@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -48,11 +49,21 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+bool HaveWindows()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
 TModalResult ShowBox(const TShownBox& box, const std::vector<TModalResult>& results)
 {
     if (gScript) {
         gScript->Boxes.push_back(box);
         return NextScripted(box, results);
+    }
+    if (!HaveWindows()) {
+        // A command-line tool: the text goes to the error stream.
+        std::fprintf(stderr, "%s: %s\n", box.Title.c_str(), box.Text.c_str());
+        return results.empty() ? mrNone : results.front();
     }
     QMessageBox mb(box.Plain ? QMessageBox::NoIcon : IconOf(box.Type), QString::fromStdString(box.Title),
                    QString::fromStdString(box.Text));
@@ -122,7 +133,8 @@ void MessageBeep(unsigned type)
         gScript->Beeps.push_back(type);
         return;
     }
-    QApplication::beep();
+    if (HaveWindows())
+        QApplication::beep();
 }
 
 bool TOpenDialog::Execute()
@@ -138,6 +150,8 @@ bool TOpenDialog::Execute()
         FFileName = name;
         return true;
     }
+    if (!HaveWindows())
+        return false;
     const QString start = QString::fromStdString(FFileName);
     const QString chosen = IsSave() ? QFileDialog::getSaveFileName(nullptr, QString(), start, QtFilter(FFilter))
                                     : QFileDialog::getOpenFileName(nullptr, QString(), start, QtFilter(FFilter));

@@ -188,18 +188,24 @@ TEST(Tlzrw1Test, StreamsAreReadAndWrittenFromWhereTheyStand)
     z.SetUseStream(true);
     z.SetInputStream(&src);
     z.SetOutputStream(&dst);
-    z.SetCompressMode(Fast);
-    z.Compress();
-    const Bytes& file = dst.Bytes();
-    ASSERT_GT(file.size(), 10u);
-    EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 10)), "58 59 57 52 5A 4C 64 00 00 00");
-    // The header holds the stream's whole size, the body only the 60 bytes
-    // from its position: restoring finds the mismatch.
-    try {
-        DecompressInMemory(z, Bytes(file.begin() + 2, file.end()));
-        ADD_FAILURE();
-    } catch (const ELzrw1Exception& e) {
-        EXPECT_EQ(e.Message(), "Lzrw1 (decompression LZRW1/KH) : Original and compressed sizes do not match !");
+    for (TCompressMode mode : {Fast, Good}) {
+        dst.SetSize(2);
+        dst.Seek(2, soFromBeginning);
+        src.Seek(40, soFromBeginning);
+        z.SetCompressMode(mode);
+        // The header would hold the stream's whole size and the body only
+        // the 60 bytes from its position: such a file could not be restored.
+        try {
+            z.Compress();
+            ADD_FAILURE();
+        } catch (const ELzrw1Exception& e) {
+            EXPECT_EQ(e.Message(), "Lzrw1 compression : Bytes read do not match the size of the input !");
+        }
+        const Bytes file = dst.Bytes();
+        ASSERT_GT(file.size(), 10u);
+        EXPECT_EQ(Hex(Bytes(file.begin(), file.begin() + 10)),
+                  std::string("58 59 ") + (mode == Fast ? FastHeader : LZHHeader) + " 64 00 00 00");
+        EXPECT_EQ(src.Position(), 100);
     }
 }
 
@@ -549,6 +555,27 @@ TEST_F(FileFailures, WriteFailureMidwayRemovesThePartialFile)
     EXPECT_EQ(ReadFileBytes(Path("out.fbd")), Bytes{7});
     EXPECT_EQ(ReadFileBytes(Path("in.dbf")), input);
     EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"in.dbf", "out.fbd"}));
+}
+
+TEST_F(FileFailures, InputGrowingDuringCompressionIsNoGoodFile)
+{
+    // Another program appends to the table while it is being saved.
+    for (TCompressMode mode : {Good, Fast}) {
+        WriteFileBytes(Path("in.dbf"), WordySample(100000, 2));
+        z.SetInputFile(Path("in.dbf"));
+        z.SetOutputFile(Path("out.fbd"));
+        z.SetCompressMode(mode);
+        const std::string in = Path("in.dbf");
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [in] {
+                std::ofstream f(in, std::ios::binary | std::ios::app);
+                f << "one more record";
+            },
+            Qt::QueuedConnection);
+        EXPECT_EQ(Fails(true), "Lzrw1 compression : Bytes read do not match the size of the input !");
+        EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"in.dbf"}));
+    }
 }
 
 TEST_F(FileFailures, OutputNamingTheInputIsRefused)

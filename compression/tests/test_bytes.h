@@ -67,3 +67,45 @@ inline Bytes FromHex(const std::string& text)
     }
     return out;
 }
+
+// A mix of what real files hold: text, random stretches, long and short
+// runs, and repeats from near and far back.
+inline Bytes MixedSample(std::size_t n, std::uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    Bytes out;
+    while (out.size() < n) {
+        const std::size_t piece = 1 + gen() % 3000;
+        switch (gen() % 5) {
+        case 0: {
+            const Bytes w = WordySample(piece, gen());
+            out.insert(out.end(), w.begin(), w.end());
+            break;
+        }
+        case 1: {
+            const Bytes r = RandomBytes(piece % 700, gen());
+            out.insert(out.end(), r.begin(), r.end());
+            break;
+        }
+        case 2: out.insert(out.end(), piece % 5000, static_cast<std::uint8_t>(gen())); break;
+        default:
+            if (!out.empty()) {
+                const std::size_t back = 1 + gen() % std::min<std::size_t>(out.size(), 5000);
+                const std::size_t len = 1 + gen() % 80;
+                for (std::size_t i = 0; i < len; ++i)
+                    out.push_back(out[out.size() - back]);
+            }
+        }
+    }
+    out.resize(n);
+    return out;
+}
+
+// FNV-1a: a fingerprint of a coder's whole output.
+inline std::uint64_t Fingerprint(const Bytes& b)
+{
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (std::uint8_t c : b)
+        h = (h ^ c) * 0x100000001b3ull;
+    return h;
+}

@@ -100,6 +100,26 @@ TEST(KeyExpressions, NumericAndDateKeys)
     EXPECT_FALSE(cond.EvaluateCondition(rec.data()));
 }
 
+TEST(KeyExpressions, DamagedValuesStillGiveKeys)
+{
+    const auto rec = Record({"X", "Y", "", "2024AB15", "F"});
+    auto stored = rec;
+    std::memcpy(stored.data() + 1 + 20 + 12, "**12.5xx", 8); // a damaged number
+    KeyExpression n("NUMERO", Fields(), CodePage::cp1252);
+    std::uint8_t key[12], want[12];
+    ASSERT_TRUE(n.EvaluateKey(stored.data(), 12, key));
+    EncodeNumericKey("0", want);
+    EXPECT_EQ(std::memcmp(key, want, 12), 0);
+    std::memcpy(stored.data() + 1 + 20 + 12, "  12.5xx", 8);
+    ASSERT_TRUE(n.EvaluateKey(stored.data(), 12, key));
+    EncodeNumericKey("12.5", want);
+    EXPECT_EQ(std::memcmp(key, want, 12), 0);
+    KeyExpression d("PARU", Fields(), CodePage::cp1252);
+    ASSERT_TRUE(d.EvaluateKey(rec.data(), 8, key));
+    EncodeDateKey("        ", want);
+    EXPECT_EQ(std::memcmp(key, want, 8), 0);
+}
+
 TEST(KeyExpressions, WhatCannotBeEvaluatedIsNamed)
 {
     const struct {
@@ -219,7 +239,8 @@ TEST(IndexOrder, EveryTagWalksInTheOrderOfItsSortedKeys)
     }
     EXPECT_EQ(t->FindTag({"titre"}), 0);
     EXPECT_EQ(t->FindTag({"NUMERO"}), 1);
-    EXPECT_EQ(t->FindTag({"AUTEUR"}), 5);
+    EXPECT_EQ(t->FindTag({"AUTEUR"}), 5); // unique, but the only one
+    EXPECT_EQ(t->FindTag({"numero"}), 1); // ascending before descending
     EXPECT_EQ(t->FindTag({"PRET"}), -1);
     EXPECT_EQ(t->FindTag({"EDITEUR"}), -1);
     // Descriptor byte 31 marks the fields that have a bare-field tag.

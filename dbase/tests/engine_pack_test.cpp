@@ -283,43 +283,87 @@ TEST(TablePack, EmptyResultAndTableWithoutIndex)
     EXPECT_TRUE(ReadChecked(dir.File("a.dbf")).records.empty());
     EXPECT_EQ(ReadChecked(dir.File("b.dbf")).records.size(), 6u);
     EXPECT_FALSE(FileExists(dir.File("b.mdx")));
+    // A table whose index file went missing: packed, and no longer claims one.
+    MakeBooks(dir.File("c.dbf"), Books(10));
+    ::unlink(dir.File("c.mdx").c_str());
+    DbfTable::Open(dir.File("c.dbf"), true)->Pack();
+    const auto c = ReadFileBytes(dir.File("c.dbf"));
+    EXPECT_EQ(c[28], 0);
+    for (int f = 0; f < 3; ++f)
+        EXPECT_EQ(c[32 + 32 * f + 31], 0) << f;
+    EXPECT_EQ(ReadChecked(dir.File("c.dbf")).records.size(), 6u);
 }
 
 TEST(TablePack, RefusalsLeaveTheFilesUntouched)
 {
+    // Tag header edits: at 24 the key expression, at 9 the key type, at
+    // 245/762 the FOR condition (first tag, header block at 0x800).
+    const struct {
+        const char* what;
+        const char* expression;
+        char keyType;
+        const char* condition;
+        ResultCode code;
+        std::string message;
+    } cases[] = {
+        {"shared open", nullptr, 0, nullptr, rc::NeedExclAccess, "must be open for exclusive use to be packed"},
+        {"unknown function", "SOUNDEX(TITRE)", 0, nullptr, rc::KeyExpression,
+         "Key expression 'SOUNDEX(TITRE)' cannot be evaluated: unknown function SOUNDEX (tag NUMERO of "},
+        {"key type differs", "TITRE", 'N', nullptr, rc::KeyExpression,
+         "Key expression 'TITRE' cannot be evaluated: its type differs from the tag's keys (tag NUMERO of "},
+        {"condition not logical", "NUMERO", 0, "TITRE", rc::KeyExpression,
+         "Condition 'TITRE' cannot be evaluated: it is not logical (tag NUMERO of "},
+        {"condition with comparison", "NUMERO", 0, "NUMERO > 5", rc::KeyExpression,
+         "Key expression 'NUMERO > 5' cannot be evaluated: unexpected text at position 8 (tag NUMERO of "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        MakeBooks(dir.File("t.dbf"), Books(20));
+        auto mdx = ReadFileBytes(dir.File("t.mdx"));
+        if (c.expression) {
+            std::memset(mdx.data() + 0x800 + 24, 0, 221);
+            std::memcpy(mdx.data() + 0x800 + 24, c.expression, std::strlen(c.expression));
+        }
+        if (c.keyType)
+            mdx[0x800 + 9] = static_cast<std::uint8_t>(c.keyType);
+        if (c.condition) {
+            mdx[0x800 + 245] = 1;
+            std::memcpy(mdx.data() + 0x800 + 762, c.condition, std::strlen(c.condition));
+        }
+        WriteFileBytes(dir.File("t.mdx"), mdx);
+        const auto dbf = ReadFileBytes(dir.File("t.dbf"));
+        auto t = DbfTable::Open(dir.File("t.dbf"), c.expression != nullptr);
+        try {
+            t->Pack();
+            ADD_FAILURE() << c.what;
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf) << c.what;
+        EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), mdx) << c.what;
+        EXPECT_TRUE(Leftovers(dir).empty()) << c.what;
+    }
+}
+
+TEST(TablePack, ADamagedIndexIsNotRebuiltOverTheOldOne)
+{
     TempDir dir;
     MakeBooks(dir.File("t.dbf"), Books(20));
-    {
-        // An expression this engine cannot evaluate, put into the tag header.
-        auto mdx = ReadFileBytes(dir.File("t.mdx"));
-        const char expr[] = "SOUNDEX(TITRE)";
-        std::memset(mdx.data() + 0x800 + 24, 0, 221);
-        std::memcpy(mdx.data() + 0x800 + 24, expr, sizeof expr - 1);
-        WriteFileBytes(dir.File("t.mdx"), mdx);
-    }
+    auto mdx = ReadFileBytes(dir.File("t.mdx"));
+    mdx[22] = 0x07; // block size
+    WriteFileBytes(dir.File("t.mdx"), mdx);
     const auto dbf = ReadFileBytes(dir.File("t.dbf"));
-    const auto mdx = ReadFileBytes(dir.File("t.mdx"));
-    {
-        auto shared = DbfTable::Open(dir.File("t.dbf"), false);
-        try {
-            shared->Pack();
-            ADD_FAILURE();
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.Code(), rc::NeedExclAccess);
-        }
-    }
     auto t = DbfTable::Open(dir.File("t.dbf"), true);
     try {
         t->Pack();
         ADD_FAILURE();
     } catch (const DbError& e) {
-        EXPECT_EQ(e.Code(), rc::KeyExpression);
-        EXPECT_EQ(std::string(e.what()), "Key expression 'SOUNDEX(TITRE)' cannot be evaluated: unknown function SOUNDEX (tag NUMERO of " +
-                                             dir.File("t.mdx") + ")");
+        EXPECT_EQ(e.Code(), rc::IndexDamaged);
+        EXPECT_EQ(std::string(e.what()), "Index file " + dir.File("t.mdx") + " is damaged: bad block size");
     }
     EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf);
     EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), mdx);
-    EXPECT_TRUE(Leftovers(dir).empty());
 }
 
 namespace {

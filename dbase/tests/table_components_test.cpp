@@ -104,6 +104,10 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
         TableCreator c(dir.File("sansindex.dbf"), kBookFields, 0x03, {});
         c.Finish();
     }
+    MakeBooks(dir.File("abime.dbf"), {{"A", "1", false}});
+    auto mdx = ReadFileBytes(dir.File("abime.mdx"));
+    mdx[0] = 0x09;
+    WriteFileBytes(dir.File("abime.mdx"), mdx);
     const struct {
         const char* what;
         std::string table, field, index;
@@ -117,6 +121,8 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
          "No index for fields 'TITRE' in table " + dir.File("livres.dbf")},
         {"no index at all", dir.File("sansindex.dbf"), "TITRE", "NUMERO",
          "No index for fields 'NUMERO' in table " + dir.File("sansindex.dbf")},
+        {"damaged index", dir.File("abime.dbf"), "TITRE", "NUMERO",
+         "Index file " + dir.File("abime.mdx") + " is damaged: unknown version byte"},
     };
     for (const auto& c : cases) {
         TComponent form;
@@ -134,6 +140,21 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
     // The failed opens released the file.
     BookForm ok(dir.File("livres.dbf"), "NUMERO");
     EXPECT_NO_THROW(ok.table->Open());
+}
+
+TEST(TableOpen, ActiveStoredInAFormOpensOnceLoaded)
+{
+    TempDir dir;
+    MakeBooks(dir.File("livres.dbf"), {{"A", "1", false}});
+    TTable t;
+    t.BeginLoading();
+    t.SetTableName(dir.File("livres.dbf"));
+    t.SetActive(true);
+    EXPECT_FALSE(t.Active());
+    t.EndLoading();
+    EXPECT_TRUE(t.Active());
+    t.SetActive(false);
+    EXPECT_FALSE(t.Active());
 }
 
 TEST(TableOpen, ExclusiveOpenKeepsOthersOut)
@@ -349,12 +370,13 @@ TEST(DataSources, LinksHearOpeningClosingAndMoves)
     f.source->OnDataChange = [&] { ++changes; };
     f.table->Open();
     f.table->Next();
-    f.table->Next(); // at the end: no move, no notice
+    f.table->Next(); // at the end: no move, but EOF is news
+    f.table->Next(); // nothing new at all
     f.table->Refresh();
     f.table->Delete();
     f.table->Close();
-    EXPECT_EQ(link.events, (std::vector<std::string>{"closed", "open", "A", "B", "B", "A", "closed"}));
-    EXPECT_EQ(changes, 6);
+    EXPECT_EQ(link.events, (std::vector<std::string>{"closed", "open", "A", "B", "B", "B", "A", "closed"}));
+    EXPECT_EQ(changes, 7);
 }
 
 TEST(DataSources, DestroyingTheTableFirstLeavesNoDanglingLinks)

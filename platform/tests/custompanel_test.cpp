@@ -1,4 +1,5 @@
 #include "CustomPanel.h"
+#include "Graphics.h"
 
 #include <QDir>
 #include <QImage>
@@ -23,7 +24,7 @@ TEST(CustomPanel, PaintsItsColourAndCentresItsCaption)
     TCustomPanel p;
     p.resize(200, 40);
     p.SetColor(0x00FF0000);       // $00BBGGRR: blue
-    p.SetFontColor(0x000000FF);   // red
+    p.Font().SetColor(0x000000FF); // red
     QImage blank = Render(p);
     EXPECT_EQ(blank.pixel(100, 20), qRgb(0, 0, 255));
     EXPECT_EQ(blank.pixel(0, 0), qRgb(0, 0, 255));
