@@ -267,9 +267,6 @@ void TDBNavigator::BtnClick(TNavigateBtn Index)
             t->Delete();
         break;
     }
-    // A move that finds the end sets the table's flags without telling its
-    // sources, so look at them again here.
-    UpdateButtons();
 }
 
 void TDBNavigator::ButtonPressed(TNavigateBtn index)

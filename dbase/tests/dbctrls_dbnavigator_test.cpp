@@ -254,6 +254,18 @@ TEST_F(NavigatorForm, ButtonsEnabledOnlyWhereTheyCanAct)
         {"at the first record", [](NavigatorForm& f) { f.table->First(); }, "--NLD"},
         {"in the middle", [](NavigatorForm& f) { f.table->Next(); }, "FPNLD"},
         {"at the end", [](NavigatorForm& f) { f.table->Last(); }, "FP--D"},
+        {"a scan to the end",
+         [](NavigatorForm& f) {
+             for (f.table->First(); !f.table->Eof(); f.table->Next()) {
+             }
+         },
+         "FP--D"},
+        {"back past the start",
+         [](NavigatorForm& f) {
+             f.table->Prior();
+             f.table->Prior();
+         },
+         "--NLD"},
         {"table closed", [](NavigatorForm& f) { f.table->Close(); }, "-----"},
         {"no source", [](NavigatorForm& f) { f.nav->SetDataSource(nullptr); }, "-----"},
         {"source without table", [](NavigatorForm& f) { f.source->SetDataSet(nullptr); }, "-----"},
