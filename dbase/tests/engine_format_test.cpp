@@ -28,7 +28,9 @@ std::string Hex(const std::uint8_t* p, std::size_t n)
     char b[4];
     for (std::size_t i = 0; i < n; ++i) {
         std::snprintf(b, sizeof b, "%02X", p[i]);
-        s += (i ? " " : "") + std::string(b);
+        if (i)
+            s += ' ';
+        s += b;
     }
     return s;
 }

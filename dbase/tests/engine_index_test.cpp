@@ -270,7 +270,7 @@ void MakeIndexedTable(const TempDir& dir)
 {
     TableCreator c(dir.File("t.dbf"), kFields, 0x03, {{"TITRE", "TITRE"}, {"NUMERO", "NUMERO"}});
     for (int i = 0; i < 200; ++i)
-        c.Append({"T" + std::to_string(i), "A", std::to_string(i)});
+        c.Append({std::string("T").append(std::to_string(i)), "A", std::to_string(i)});
     c.Finish();
 }
 
