@@ -755,17 +755,9 @@ void TWinControl::KeyPress(char32_t& Key)
         OnKeyPress(this, Key);
 }
 
-void TWinControl::WMSetFocus(TWMSetFocus&)
-{
-    if (OnEnter)
-        OnEnter(this);
-}
+void TWinControl::WMSetFocus(TWMSetFocus&) {}
 
-void TWinControl::WMKillFocus(TWMKillFocus&)
-{
-    if (OnExit)
-        OnExit(this);
-}
+void TWinControl::WMKillFocus(TWMKillFocus&) {}
 
 void TWinControl::HandleKeyPress(QKeyEvent* e)
 {
@@ -834,6 +826,10 @@ void TWinControl::focusInEvent(QFocusEvent*)
 {
     TWMSetFocus m;
     WMSetFocus(m);
+    // Enter and exit come from the focus change itself, not from the focus
+    // messages' inherited handling, which a control may leave out.
+    if (OnEnter)
+        OnEnter(this);
 }
 
 void TWinControl::focusOutEvent(QFocusEvent*)
@@ -841,6 +837,8 @@ void TWinControl::focusOutEvent(QFocusEvent*)
     TWMKillFocus m;
     m.FocusedWnd = QApplication::focusWidget();
     WMKillFocus(m);
+    if (OnExit)
+        OnExit(this);
 }
 
 // TCustomControl

@@ -491,6 +491,22 @@ TEST_F(LEDForm, TabReachesOnlyTabStopsAndLeavesTheCheck)
     EXPECT_FALSE(KeyIsPressed(state, VK_RIGHT));
 }
 
+TEST_F(LEDForm, FocusMovesRaiseOnEnterAndOnExit)
+{
+    TCountingLED* a = Add("a", 10);
+    TCountingLED* b = Add("b", 40);
+    std::vector<std::string> log;
+    for (TCountingLED* l : {a, b}) {
+        l->OnEnter = [&log, l](TComponent*) { log.push_back("enter " + l->Caption()); };
+        l->OnExit = [&log, l](TComponent*) { log.push_back("exit " + l->Caption()); };
+    }
+    form.ShowActive();
+    a->SetFocus();
+    QTest::keyClick(FocusWidget(), Qt::Key_Down);
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b", "exit b", "enter a"}));
+}
+
 TEST_F(LEDForm, TabOrderDecidesTheArrowOrder)
 {
     TCountingLED* a = Add("a", 10);
