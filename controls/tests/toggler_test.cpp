@@ -311,7 +311,14 @@ TEST_F(LEDForm, PressInsideReleasedOutsideDoesNotToggle)
     EXPECT_FALSE(led->Checked());
     EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(mouseUps, 1);
-    // out and back in, released inside: one toggle
+    // out and back in, released inside: one toggle, after the capture is
+    // released and before the pressed state ends
+    led->OnClick = [&](TComponent*) {
+        clicks.push_back("a");
+        EXPECT_FALSE(led->MouseCapture());
+        EXPECT_TRUE(led->IsDown());
+        EXPECT_EQ(mouseUps, 1);
+    };
     QTest::mousePress(led, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(led, QPoint(5, 100));
     EXPECT_FALSE(led->IsDown());
