@@ -2,6 +2,7 @@
 
 #include "PaintUtil.h"
 #include "RenderTest.h"
+#include "StdCtrls.h"
 #include "TestForm.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,35 @@ TEST_F(LEDForm, SpaceBarPressesAndItsReleaseToggles)
     SendKey(led, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_FALSE(led->Checked());
     EXPECT_EQ(keyUps, 0) << "OnKeyUp is never raised";
+}
+
+TEST_F(LEDForm, AnyOtherKeyGoingDownEndsTheSpaceBarPress)
+{
+    TCountingLED* a = Add("a", 10);
+    Add("b", 40);
+    auto* ok = Place<TButton>(&form, 200, 10, 80, 25);
+    ok->SetDefault(true);
+    int oks = 0;
+    ok->OnClick = [&](TComponent*) { ++oks; };
+    form.ShowActive();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    };
+    // the dialog keys too: those that move the focus and the one that clicks the default button
+    for (const Case& c : {Case{"letter", Qt::Key_X}, Case{"tab", Qt::Key_Tab}, Case{"arrow", Qt::Key_Down},
+                          Case{"return", Qt::Key_Return}}) {
+        a->SetFocus();
+        ASSERT_TRUE(a->Focused()) << c.name;
+        SendKey(a, QEvent::KeyPress, Qt::Key_Space);
+        ASSERT_TRUE(a->IsDown()) << c.name;
+        QTest::keyPress(a, c.key);
+        EXPECT_FALSE(a->IsDown()) << c.name;
+        QTest::keyRelease(FocusWidget(), c.key);
+        SendKey(a, QEvent::KeyRelease, Qt::Key_Space);
+        EXPECT_FALSE(a->Checked()) << c.name << ": the release toggles nothing";
+    }
+    EXPECT_EQ(oks, 1);
 }
 
 TEST_F(LEDForm, AcceleratorTogglesThenFocusesInEitherCase)
