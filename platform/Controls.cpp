@@ -755,17 +755,9 @@ void TWinControl::KeyPress(char32_t& Key)
         OnKeyPress(this, Key);
 }
 
-void TWinControl::WMSetFocus(TWMSetFocus&)
-{
-    if (OnEnter)
-        OnEnter(this);
-}
+void TWinControl::WMSetFocus(TWMSetFocus&) {}
 
-void TWinControl::WMKillFocus(TWMKillFocus&)
-{
-    if (OnExit)
-        OnExit(this);
-}
+void TWinControl::WMKillFocus(TWMKillFocus&) {}
 
 void TWinControl::HandleKeyPress(QKeyEvent* e)
 {
@@ -774,17 +766,23 @@ void TWinControl::HandleKeyPress(QKeyEvent* e)
     TWinControl* root = this;
     while (root->Parent())
         root = root->Parent();
-    if (IsDialogKey(vk) && !WantsKey(vk)) {
+    // The focused control sees every key going down first, dialog keys too
+    // (a press under way ends at any other key); a handler that clears the
+    // key keeps it from the dialog handling.
+    const QPointer<TWinControl> alive(this);
+    int key = vk;
+    KeyDown(key, shift);
+    if (!alive)
+        return;
+    if (key != 0 && IsDialogKey(key) && !WantsKey(key)) {
         TCMDialogKey m;
         m.Msg = CM_DIALOGKEY;
-        m.CharCode = static_cast<unsigned>(vk);
+        m.CharCode = static_cast<unsigned>(key);
         m.KeyData = static_cast<std::intptr_t>(shift);
         root->CMDialogKey(m);
         if (m.Result != 0)
             return;
     }
-    int key = vk;
-    KeyDown(key, shift);
     char32_t ch = CharOf(e);
     if (ch == 0 || (shift & ssCtrl))
         return;
@@ -834,6 +832,10 @@ void TWinControl::focusInEvent(QFocusEvent*)
 {
     TWMSetFocus m;
     WMSetFocus(m);
+    // Enter and exit come from the focus change itself, not from the focus
+    // messages' inherited handling, which a control may leave out.
+    if (OnEnter)
+        OnEnter(this);
 }
 
 void TWinControl::focusOutEvent(QFocusEvent*)
@@ -841,6 +843,8 @@ void TWinControl::focusOutEvent(QFocusEvent*)
     TWMKillFocus m;
     m.FocusedWnd = QApplication::focusWidget();
     WMKillFocus(m);
+    if (OnExit)
+        OnExit(this);
 }
 
 // TCustomControl

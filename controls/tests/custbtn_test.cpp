@@ -209,12 +209,26 @@ INSTANTIATE_TEST_SUITE_P(Looks, ShadowButtonRendering,
 
 TEST_F(ButtonForm, DisabledWithTheDefaultsKeepsAWhiteFaceAndTheShadow)
 {
-    TCountingButton* b = Add("x", 10, 10);
+    TCountingButton* b = Add("Quitter", 10, 10);
+    b->Font().SetColor(clBlack);
     b->SetEnabled(false);
     const QImage img = RenderWidget(*b);
+    SaveRendering(img, "shadowbutton_disabled_defaults");
     EXPECT_EQ(PixelAt(img, 0, 0), 0x7F7F7F);
     EXPECT_EQ(PixelAt(img, 10, 10), 0xFFFFFF);
     EXPECT_EQ(PixelAt(img, 108, 32), 0x808080);
+    // a black caption turns $7F7F7F; nothing else is drawn on the face
+    const TRect area = ShadowButtonLayout(109, 33, 4, false, false, false).Caption;
+    int textPixels = 0;
+    for (int y = area.Top; y < area.Bottom; ++y)
+        for (int x = area.Left; x < area.Right; ++x) {
+            const TColor c = PixelAt(img, x, y);
+            if (c == 0x7F7F7F)
+                ++textPixels;
+            else
+                ASSERT_EQ(c, 0xFFFFFF) << x << "," << y;
+        }
+    EXPECT_GT(textPixels, 0);
 }
 
 TEST_F(ButtonForm, PictureIsTiledOverTheFaceAndCutAtItsInnerEdge)

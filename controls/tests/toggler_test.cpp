@@ -2,6 +2,7 @@
 
 #include "PaintUtil.h"
 #include "RenderTest.h"
+#include "StdCtrls.h"
 #include "TestForm.h"
 
 #include <gtest/gtest.h>
@@ -311,7 +312,14 @@ TEST_F(LEDForm, PressInsideReleasedOutsideDoesNotToggle)
     EXPECT_FALSE(led->Checked());
     EXPECT_TRUE(clicks.empty());
     EXPECT_EQ(mouseUps, 1);
-    // out and back in, released inside: one toggle
+    // out and back in, released inside: one toggle, after the capture is
+    // released and before the pressed state ends
+    led->OnClick = [&](TComponent*) {
+        clicks.push_back("a");
+        EXPECT_FALSE(led->MouseCapture());
+        EXPECT_TRUE(led->IsDown());
+        EXPECT_EQ(mouseUps, 1);
+    };
     QTest::mousePress(led, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseMove(led, QPoint(5, 100));
     EXPECT_FALSE(led->IsDown());
@@ -356,6 +364,35 @@ TEST_F(LEDForm, SpaceBarPressesAndItsReleaseToggles)
     SendKey(led, QEvent::KeyRelease, Qt::Key_Space);
     EXPECT_FALSE(led->Checked());
     EXPECT_EQ(keyUps, 0) << "OnKeyUp is never raised";
+}
+
+TEST_F(LEDForm, AnyOtherKeyGoingDownEndsTheSpaceBarPress)
+{
+    TCountingLED* a = Add("a", 10);
+    Add("b", 40);
+    auto* ok = Place<TButton>(&form, 200, 10, 80, 25);
+    ok->SetDefault(true);
+    int oks = 0;
+    ok->OnClick = [&](TComponent*) { ++oks; };
+    form.ShowActive();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+    };
+    // the dialog keys too: those that move the focus and the one that clicks the default button
+    for (const Case& c : {Case{"letter", Qt::Key_X}, Case{"tab", Qt::Key_Tab}, Case{"arrow", Qt::Key_Down},
+                          Case{"return", Qt::Key_Return}}) {
+        a->SetFocus();
+        ASSERT_TRUE(a->Focused()) << c.name;
+        SendKey(a, QEvent::KeyPress, Qt::Key_Space);
+        ASSERT_TRUE(a->IsDown()) << c.name;
+        QTest::keyPress(a, c.key);
+        EXPECT_FALSE(a->IsDown()) << c.name;
+        QTest::keyRelease(FocusWidget(), c.key);
+        SendKey(a, QEvent::KeyRelease, Qt::Key_Space);
+        EXPECT_FALSE(a->Checked()) << c.name << ": the release toggles nothing";
+    }
+    EXPECT_EQ(oks, 1);
 }
 
 TEST_F(LEDForm, AcceleratorTogglesThenFocusesInEitherCase)
@@ -489,6 +526,22 @@ TEST_F(LEDForm, TabReachesOnlyTabStopsAndLeavesTheCheck)
     GetKeyboardState(state);
     EXPECT_FALSE(KeyIsPressed(state, VK_UP));
     EXPECT_FALSE(KeyIsPressed(state, VK_RIGHT));
+}
+
+TEST_F(LEDForm, FocusMovesRaiseOnEnterAndOnExit)
+{
+    TCountingLED* a = Add("a", 10);
+    TCountingLED* b = Add("b", 40);
+    std::vector<std::string> log;
+    for (TCountingLED* l : {a, b}) {
+        l->OnEnter = [&log, l](TComponent*) { log.push_back("enter " + l->Caption()); };
+        l->OnExit = [&log, l](TComponent*) { log.push_back("exit " + l->Caption()); };
+    }
+    form.ShowActive();
+    a->SetFocus();
+    QTest::keyClick(FocusWidget(), Qt::Key_Down);
+    QTest::mouseClick(a, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter a", "exit a", "enter b", "exit b", "enter a"}));
 }
 
 TEST_F(LEDForm, TabOrderDecidesTheArrowOrder)
