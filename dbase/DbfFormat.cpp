@@ -97,6 +97,11 @@ DbfHeader ParseDbfHeader(const std::uint8_t* data, std::size_t size, std::uint64
     if (h.Version != 0x03 && h.Version != 0x83 && h.Version != 0x8B)
         throw DbError(rc::NotSupported, "Table file " + path + " is not a dBase III/IV table (version byte " +
                                             std::to_string(h.Version) + ")");
+    // The records of an encrypted table are not plain text: reading them
+    // would show garbage, and a deletion flag written or a pack deciding on
+    // one would damage them.
+    if (data[15] == 0x01)
+        throw DbError(rc::NotSupported, "Table file " + path + " is encrypted, which this engine does not read");
     h.LastUpdate = GetDate(data + 1);
     h.RecordCount = GetU32(data + 4);
     h.HeaderLength = GetU16(data + 8);

@@ -247,6 +247,10 @@ void TablePacker::Run()
         throw DbError(rc::WriteFailed, "Table " + t.FPath + " is read-only and cannot be packed");
 
     // Everything that can be refused is checked before a file is created.
+    // A dBase transaction left open would be rolled back by the product
+    // onto record numbers that a pack has moved.
+    if (t.FHeader.Raw.size() > 14 && t.FHeader.Raw[14] == 0x01)
+        throw DbError(rc::NotSupported, "Table " + t.FPath + " is in an unfinished dBase transaction and cannot be packed");
     const bool withIndex = t.HasIndex();
     std::unique_ptr<IndexBuilder> builder;
     DbfHeader nh = t.FHeader;

@@ -270,6 +270,7 @@ TEST(TableFormat, DamagedHeadersAreRefusedClearly)
         {"cut header", 40, -1, rc::TableDamaged, "bad header length"},
         {"level 7", 0, 0x04, rc::NotSupported, "level-7"},
         {"foreign version", 0, 0x30, rc::NotSupported, "not a dBase III/IV table"},
+        {"encrypted", 15, 0x01, rc::NotSupported, "is encrypted"},
         {"header length huge", 9, 0xFF, rc::TableDamaged, "bad header length"},
         {"header length tiny", 8, 0x10, rc::TableDamaged, "bad header length"},
         {"record length wrong", 10, 0x30, rc::TableDamaged, "record length does not match"},

@@ -305,8 +305,10 @@ TEST(TablePack, RefusalsLeaveTheFilesUntouched)
         const char* condition;
         ResultCode code;
         std::string message;
+        bool inTransaction = false; // table header byte 14
     } cases[] = {
         {"shared open", nullptr, 0, nullptr, rc::NeedExclAccess, "must be open for exclusive use to be packed"},
+        {"open transaction", "NUMERO", 0, nullptr, rc::NotSupported, "is in an unfinished dBase transaction", true},
         {"unknown function", "SOUNDEX(TITRE)", 0, nullptr, rc::KeyExpression,
          "Key expression 'SOUNDEX(TITRE)' cannot be evaluated: unknown function SOUNDEX (tag NUMERO of "},
         {"key type differs", "TITRE", 'N', nullptr, rc::KeyExpression,
@@ -331,6 +333,11 @@ TEST(TablePack, RefusalsLeaveTheFilesUntouched)
             std::memcpy(mdx.data() + 0x800 + 762, c.condition, std::strlen(c.condition));
         }
         WriteFileBytes(dir.File("t.mdx"), mdx);
+        if (c.inTransaction) {
+            auto raw = ReadFileBytes(dir.File("t.dbf"));
+            raw[14] = 0x01;
+            WriteFileBytes(dir.File("t.dbf"), raw);
+        }
         const auto dbf = ReadFileBytes(dir.File("t.dbf"));
         auto t = DbfTable::Open(dir.File("t.dbf"), c.expression != nullptr);
         try {
