@@ -569,6 +569,7 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
     StartHuff();
     int r = N - F;
     std::memset(text_buf.get(), ' ', N + F - 1 + TextBufSlack);
+    std::uint8_t* const ring = text_buf.get();
     std::int32_t produced = 0;
     std::uint16_t taken;
     while (produced < textSize) {
@@ -576,19 +577,23 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
         if (c < 256) {
             const std::uint8_t b = static_cast<std::uint8_t>(c);
             WriteProc(&b, 1, taken);
-            text_buf[r] = b;
+            ring[r] = b;
             r = (r + 1) & (N - 1);
             ++produced;
         } else {
+            // The match is gathered and handed over in one piece rather
+            // than a byte at a time.
             const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
             const int length = c - 255 + THRESHOLD;
+            std::uint8_t piece[F];
             for (int k = 0; k < length; ++k) {
-                const std::uint8_t b = text_buf[(start + k) & (N - 1)];
-                WriteProc(&b, 1, taken);
-                text_buf[r] = b;
+                const std::uint8_t b = ring[(start + k) & (N - 1)];
+                piece[k] = b;
+                ring[r] = b;
                 r = (r + 1) & (N - 1);
-                ++produced;
             }
+            WriteProc(piece, static_cast<std::uint16_t>(length), taken);
+            produced += length;
         }
     }
 }
