@@ -78,23 +78,27 @@ TLZR::~TLZR()
     const unsigned b1 = X + 1u < SourceSize ? Source[X + 1] : 0;
     const unsigned b2 = X + 2u < SourceSize ? Source[X + 2] : 0;
     const unsigned slot = HashSlot(Source[X], b1, b2);
-    const int candidate = HashTab[slot];
-    HashTab[slot] = static_cast<std::int16_t>(X);
-    if (candidate == -1 || X - candidate >= 4096)
-        return false;
-    Pos = static_cast<BufferIndex>(candidate);
+    // The table holds positions plus 4096 (0 for an empty slot), so that an
+    // empty slot and one too far back both show as a distance of 4096 or
+    // more: one test instead of two, on a condition that depends on the data
+    // and is guessed wrong about half the time.
+    const unsigned distance = X + 4096u - static_cast<std::uint16_t>(HashTab[slot]);
+    HashTab[slot] = static_cast<std::int16_t>(X + 4096u);
+    const bool near = distance < 4096;
+    const unsigned from = X - distance;   // a position only when near
+    Pos = static_cast<BufferIndex>(from);
     unsigned limit = SourceSize - X;
     if (limit > 18)
         limit = 18;
     // The stretch may overlap X: it is all source bytes, read as they stand.
-    const unsigned length = CommonLength(Source + candidate, Source + X, limit);
+    const unsigned length = near ? CommonLength(Source + from, Source + X, limit) : 0;
     Size = static_cast<std::uint16_t>(length);
     return length >= 3;
 }
 
 BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferSize SourceSize)
 {
-    std::memset(Hash, 0xFF, sizeof(HashTable));
+    std::memset(Hash, 0, sizeof(HashTable));
     Dest[0] = FLAG_Compress;
     const unsigned n = SourceSize;
     unsigned x = 0;
