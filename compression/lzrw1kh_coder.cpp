@@ -184,6 +184,56 @@ unsigned TLZR::Decompression(const std::uint8_t* Source, BufferPtr Dest, unsigne
     unsigned bits = 16;
     unsigned x = 3;
     unsigned y = 0;
+    // Far from both ends an item can neither be cut off nor run past the
+    // block, so only the distance of a copy and the length of a run need a
+    // test; literals and copies are moved in fixed widths. The loop below
+    // takes over, with every test, for the last bytes.
+    while (x + 20 <= n && y + 32 <= BufferMaxSize) {
+        if (bits == 0) {
+            command = (static_cast<unsigned>(Source[x]) << 8) | Source[x + 1];
+            x += 2;
+            bits = 16;
+        }
+        if ((command & 0x8000) == 0) {
+            const unsigned count =
+                std::min(static_cast<unsigned>(std::countl_zero(static_cast<std::uint16_t>(command))), bits);
+            std::memcpy(Dest + y, Source + x, 16);
+            x += count;
+            y += count;
+            command = (command << count) & 0xFFFF;
+            bits -= count;
+            continue;
+        }
+        const unsigned a = Source[x];
+        const unsigned b = Source[x + 1];
+        const unsigned distance = (a << 4) | (b >> 4);
+        if (distance == 0) {
+            const unsigned count = (b << 8) + Source[x + 2] + 16;
+            if (count > BufferMaxSize - y)
+                Damaged("Block longer than 32768 bytes !");
+            std::memset(Dest + y, Source[x + 3], count);
+            x += 4;
+            y += count;
+        } else {
+            if (distance > y)
+                Damaged("Copy item points before the start of the block !");
+            const unsigned count = (b & 0x0F) + 3;
+            std::uint8_t* to = Dest + y;
+            const std::uint8_t* from = to - distance;
+            if (distance >= 8) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + 8, from + 8, 8);
+                std::memcpy(to + 16, from + 16, 8);
+            } else {
+                for (unsigned k = 0; k < count; ++k)
+                    to[k] = from[k];
+            }
+            x += 2;
+            y += count;
+        }
+        command = (command << 1) & 0xFFFF;
+        --bits;
+    }
     while (x < n) {
         if (bits == 0) {
             if (x + 2 > n)
