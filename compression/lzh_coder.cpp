@@ -272,30 +272,6 @@ void TLZH::FillBits(TReadProc& ReadProc)
     }
 }
 
-inline int TLZH::GetBit(TReadProc& ReadProc)
-{
-    if (getlen < 1)
-        FillBits(ReadProc);
-    const int bit = static_cast<int>(getbuf >> 63);
-    getbuf <<= 1;
-    --getlen;
-    if (getlen < getpad)
-        StreamCutShort();
-    return bit;
-}
-
-inline int TLZH::GetByte(TReadProc& ReadProc)
-{
-    if (getlen < 8)
-        FillBits(ReadProc);
-    const int byte = static_cast<int>(getbuf >> 56);
-    getbuf <<= 8;
-    getlen -= 8;
-    if (getlen < getpad)
-        StreamCutShort();
-    return byte;
-}
-
 // ---------------------------------------------------------------- bit output
 
 void TLZH::Putcode(int l, std::uint16_t c, TWriteProc& WriteProc)
@@ -476,12 +452,18 @@ int TLZH::DecodeChar(TReadProc& ReadProc)
 
 unsigned TLZH::DecodePosition(TReadProc& ReadProc)
 {
-    unsigned i = static_cast<unsigned>(GetByte(ReadProc));
-    const unsigned c = static_cast<unsigned>(d_code[i]) << 6;
-    int j = d_len[i] - 2;
-    while (j-- > 0)
-        i = (i << 1) + static_cast<unsigned>(GetBit(ReadProc));
-    return c | (i & 0x3F);
+    // The leading byte tells the code's length l; the low 6 bits of the
+    // position follow it, so l + 6 bits are taken at once.
+    if (getlen < 14)
+        FillBits(ReadProc);
+    const unsigned lead = static_cast<unsigned>(getbuf >> 56);
+    const int taken = d_len[lead] + 6;
+    const unsigned low = static_cast<unsigned>(getbuf >> (64 - taken)) & 0x3F;
+    getbuf <<= taken;
+    getlen -= taken;
+    if (getlen < getpad)
+        StreamCutShort();
+    return (static_cast<unsigned>(d_code[lead]) << 6) | low;
 }
 
 // ---------------------------------------------------------------- operations

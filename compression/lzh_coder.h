@@ -42,8 +42,6 @@ private:
     void InsertNode(int r);
     void DeleteNode(int p);
     void ReplaceNode(int p, int r);
-    int GetBit(TReadProc& ReadProc);
-    int GetByte(TReadProc& ReadProc);
     void update(int c);
     void StartHuff();
     void Putcode(int l, std::uint16_t c, TWriteProc& WriteProc);
