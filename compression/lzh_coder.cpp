@@ -567,6 +567,21 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
             // than a byte at a time.
             const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
             const int length = c - 255 + THRESHOLD;
+            if (length >= 8 && ((r - start) & (N - 1)) >= 8 && start + length <= N && r + length <= N) {
+                // Neither end wraps and each word read lies at least a word
+                // behind the one written: the match goes eight bytes at a
+                // time, the last word overlapping the one before it, and is
+                // handed over straight from the ring.
+                std::uint8_t* const to = ring + r;
+                const std::uint8_t* const from = ring + start;
+                for (int k = 0; k + 8 <= length; k += 8)
+                    std::memcpy(to + k, from + k, 8);
+                std::memcpy(to + length - 8, from + length - 8, 8);
+                WriteProc(to, static_cast<std::uint16_t>(length), taken);
+                r = (r + length) & (N - 1);
+                produced += length;
+                continue;
+            }
             std::uint8_t piece[F];
             for (int k = 0; k < length; ++k) {
                 const std::uint8_t b = ring[(start + k) & (N - 1)];
