@@ -106,6 +106,52 @@ BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferS
     unsigned z = 1;
     unsigned bitCount = 0;
     unsigned command = 0;
+    // While 34 bytes or more remain, the look-ahead of the run test and the
+    // hash's two bytes lie inside the block and a match may take its full
+    // 18 bytes: the same decisions, without the tests for the block's end.
+    while (x + 34 <= n && y <= n) {
+        if (bitCount >= 16) {
+            Dest[z] = static_cast<std::uint8_t>(command >> 8);
+            Dest[z + 1] = static_cast<std::uint8_t>(command);
+            z = y;
+            y += 2;
+            bitCount = 0;
+        }
+        const std::uint8_t c = Source[x];
+        const std::uint64_t pattern = 0x0101010101010101ull * c;
+        unsigned bit;
+        if (((Load64(Source + x + 1) ^ pattern) | (Load64(Source + x + 8) ^ pattern)) == 0) {
+            const unsigned run = RunLength(Source + x, std::min(4095u, n - x));
+            const unsigned stored = run - 16;
+            Dest[y] = 0;
+            Dest[y + 1] = static_cast<std::uint8_t>(stored >> 8);
+            Dest[y + 2] = static_cast<std::uint8_t>(stored);
+            Dest[y + 3] = c;
+            y += 4;
+            x += run;
+            bit = 1;
+        } else {
+            const unsigned slot = HashSlot(c, Source[x + 1], Source[x + 2]);
+            const unsigned distance = x + 4096u - static_cast<std::uint16_t>(Hash[slot]);
+            Hash[slot] = static_cast<std::int16_t>(x + 4096u);
+            const unsigned size = distance < 4096 ? CommonLength(Source + x - distance, Source + x, 18) : 0;
+            if (size >= 3) {
+                const unsigned k = (distance << 4) + (size - 3u);
+                Dest[y] = static_cast<std::uint8_t>(k >> 8);
+                Dest[y + 1] = static_cast<std::uint8_t>(k);
+                y += 2;
+                x += size;
+                bit = 1;
+            } else {
+                Dest[y] = c;
+                ++y;
+                ++x;
+                bit = 0;
+            }
+        }
+        command = ((command << 1) + bit) & 0xFFFF;
+        ++bitCount;
+    }
     while (x < n && y <= n) {
         if (bitCount >= 16) {
             Dest[z] = static_cast<std::uint8_t>(command >> 8);
