@@ -57,20 +57,24 @@ constexpr PositionTables Tables = MakePositionTables();
 // a comparison.
 constexpr int TextBufSlack = 8;
 
-// Index (1..F-1) of the first byte where the two strings differ, F when
-// bytes 1..F-1 are all equal.
-inline int FirstDifference(const std::uint8_t* a, const std::uint8_t* b)
+inline std::uint64_t Load64(const std::uint8_t* p)
 {
-    for (int i = 1; i < TLZH::F; i += 8) {
-        std::uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (std::uint64_t d = x ^ y) {
-            int j = i + (std::countr_zero(d) >> 3);
-            return j < TLZH::F ? j : TLZH::F;
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// For two strings equal in bytes 1..8: the offset from byte 9 of the first
+// byte where they differ, capped so that 9 + offset is at most F.
+inline int FirstDifferenceFrom9(const std::uint8_t* a, const std::uint8_t* b)
+{
+    for (int i = 9; i < TLZH::F; i += 8) {
+        if (const std::uint64_t d = Load64(a + i) ^ Load64(b + i)) {
+            const int j = i + (std::countr_zero(d) >> 3);
+            return (j < TLZH::F ? j : TLZH::F) - 9;
         }
     }
-    return TLZH::F;
+    return TLZH::F - 9;
 }
 
 [[noreturn]] void StreamCutShort()
@@ -99,14 +103,13 @@ void TLZH::InitLZH()
     printcount = 0;
     match_position = 0;
     match_length = 0;
-    lson.reset(new (std::nothrow) Int16[N + 1]);
+    son2.reset(new (std::nothrow) Int16[N + 257][2]);
     dad.reset(new (std::nothrow) Int16[N + 1]);
-    rson.reset(new (std::nothrow) Int16[N + 257]);
     text_buf.reset(new (std::nothrow) std::uint8_t[N + F - 1 + TextBufSlack]);
     freq.reset(new (std::nothrow) std::uint16_t[T + 1]);
     prnt.reset(new (std::nothrow) Int16[T + N_CHAR]);
     son.reset(new (std::nothrow) Int16[T]);
-    if (!lson || !dad || !rson || !text_buf || !freq || !prnt || !son) {
+    if (!son2 || !dad || !text_buf || !freq || !prnt || !son) {
         EndLZH();
         throw ElzhException("LZH : Cannot get memory for dictionary tables");
     }
@@ -118,9 +121,8 @@ void TLZH::EndLZH()
     prnt.reset();
     freq.reset();
     text_buf.reset();
-    rson.reset();
     dad.reset();
-    lson.reset();
+    son2.reset();
 }
 
 // ---------------------------------------------------------------- search trees
@@ -128,93 +130,126 @@ void TLZH::EndLZH()
 void TLZH::InitTree()
 {
     for (int i = N + 1; i <= N + 256; ++i)
-        rson[i] = NUL;
+        son2[i][1] = NUL;
     for (int i = 0; i <= N; ++i)
         dad[i] = NUL;
 }
 
 void TLZH::InsertNode(int r)
 {
-    const std::uint8_t* key = &text_buf[r];
-    int cmp = 1;
+    // Everything the walk touches is held in locals: stores into the Int16
+    // tables could otherwise alias the Int16 members and force reloads.
+    const std::uint8_t* const buf = text_buf.get();
+    Int16 (*const kid)[2] = son2.get();
+    Int16* const up = dad.get();
+    const std::uint8_t* const key = buf + r;
+    // Bytes 1..8 of the key decide nearly every comparison: keep them in a
+    // register, compared as one word against the node's.
+    const std::uint64_t head = Load64(key + 1);
+    int dir = 1;
     int p = N + 1 + key[0];
-    rson[r] = lson[r] = NUL;
-    match_length = 0;
+    int length = 0;
+    int position = match_position;   // kept as it was when no match is found
+    kid[r][0] = kid[r][1] = NUL;
     for (;;) {
-        if (cmp >= 0) {
-            if (rson[p] != NUL) {
-                p = rson[p];
-            } else {
-                rson[p] = static_cast<Int16>(r);
-                dad[r] = static_cast<Int16>(p);
-                return;
+        // A branch, not a select: the processor guesses the side and starts
+        // loading the next node before the comparison is done.
+        int next;
+        if (dir) {
+            next = kid[p][1];
+            if (next == NUL) {
+                kid[p][1] = static_cast<Int16>(r);
+                break;
             }
         } else {
-            if (lson[p] != NUL) {
-                p = lson[p];
-            } else {
-                lson[p] = static_cast<Int16>(r);
-                dad[r] = static_cast<Int16>(p);
-                return;
+            next = kid[p][0];
+            if (next == NUL) {
+                kid[p][0] = static_cast<Int16>(r);
+                break;
             }
         }
-        const int i = FirstDifference(key, &text_buf[p]);
-        if (i < F)
-            cmp = key[i] - text_buf[p + i];
+        p = next;
+        const std::uint8_t* const node = buf + p;
+        int i;
+        if (const std::uint64_t d = head ^ Load64(node + 1)) {
+            // The first differing byte orders the two strings.
+            const int shift = std::countr_zero(d) & ~7;
+            i = 1 + (shift >> 3);
+            dir = ((head >> shift) & 0xFF) > ((Load64(node + 1) >> shift) & 0xFF);
+        } else {
+            i = 9 + FirstDifferenceFrom9(key, node);
+            if (i < F)
+                dir = key[i] > node[i];
+        }
         if (i > THRESHOLD) {
             const int d = ((r - p) & (N - 1)) - 1;
-            if (i > match_length) {
-                match_position = static_cast<Int16>(d);
-                match_length = static_cast<Int16>(i);
-                if (i >= F)
-                    break;
-            } else if (i == match_length && d < match_position) {
-                match_position = static_cast<Int16>(d);
+            if (i > length) {
+                position = d;
+                length = i;
+                if (i >= F) {
+                    ReplaceNode(p, r);
+                    match_position = static_cast<Int16>(position);
+                    match_length = static_cast<Int16>(length);
+                    return;
+                }
+            } else if (i == length && d < position) {
+                position = d;
             }
         }
     }
+    up[r] = static_cast<Int16>(p);
+    match_position = static_cast<Int16>(position);
+    match_length = static_cast<Int16>(length);
+}
+
+void TLZH::ReplaceNode(int p, int r)
+{
+    Int16 (*const kid)[2] = son2.get();
+    Int16* const up = dad.get();
     // A string equal in all F bytes: the new position takes the old one's place.
-    dad[r] = dad[p];
-    lson[r] = lson[p];
-    rson[r] = rson[p];
-    dad[lson[p]] = static_cast<Int16>(r);
-    dad[rson[p]] = static_cast<Int16>(r);
-    if (rson[dad[p]] == p)
-        rson[dad[p]] = static_cast<Int16>(r);
+    up[r] = up[p];
+    kid[r][0] = kid[p][0];
+    kid[r][1] = kid[p][1];
+    up[kid[p][0]] = static_cast<Int16>(r);
+    up[kid[p][1]] = static_cast<Int16>(r);
+    if (kid[up[p]][1] == p)
+        kid[up[p]][1] = static_cast<Int16>(r);
     else
-        lson[dad[p]] = static_cast<Int16>(r);
-    dad[p] = NUL;
+        kid[up[p]][0] = static_cast<Int16>(r);
+    up[p] = NUL;
 }
 
 void TLZH::DeleteNode(int p)
 {
-    if (dad[p] == NUL)
+    Int16 (*const kid)[2] = son2.get();
+    Int16* const up = dad.get();
+    if (up[p] == NUL)
         return;
     int q;
-    if (rson[p] == NUL) {
-        q = lson[p];
-    } else if (lson[p] == NUL) {
-        q = rson[p];
+    if (kid[p][1] == NUL) {
+        q = kid[p][0];
+    } else if (kid[p][0] == NUL) {
+        q = kid[p][1];
     } else {
-        q = lson[p];
-        if (rson[q] != NUL) {
+        q = kid[p][0];
+        if (kid[q][1] != NUL) {
             do
-                q = rson[q];
-            while (rson[q] != NUL);
-            rson[dad[q]] = lson[q];
-            dad[lson[q]] = dad[q];
-            lson[q] = lson[p];
-            dad[lson[p]] = static_cast<Int16>(q);
+                q = kid[q][1];
+            while (kid[q][1] != NUL);
+            kid[up[q]][1] = kid[q][0];
+            up[kid[q][0]] = up[q];
+            kid[q][0] = kid[p][0];
+            up[kid[p][0]] = static_cast<Int16>(q);
         }
-        rson[q] = rson[p];
-        dad[rson[p]] = static_cast<Int16>(q);
+        kid[q][1] = kid[p][1];
+        up[kid[p][1]] = static_cast<Int16>(q);
     }
-    dad[q] = dad[p];
-    if (rson[dad[p]] == p)
-        rson[dad[p]] = static_cast<Int16>(q);
+    up[q] = up[p];
+    if (kid[up[p]][1] == p)
+        kid[up[p]][1] = static_cast<Int16>(q);
     else
-        lson[dad[p]] = static_cast<Int16>(q);
-    dad[p] = NUL;
+        kid[up[p]][0] = static_cast<Int16>(q);
+    up[p] = NUL;
 }
 
 // ---------------------------------------------------------------- bit input
@@ -235,30 +270,6 @@ void TLZH::FillBits(TReadProc& ReadProc)
         getbuf |= static_cast<std::uint64_t>(b) << (56 - getlen);
         getlen += 8;
     }
-}
-
-inline int TLZH::GetBit(TReadProc& ReadProc)
-{
-    if (getlen < 1)
-        FillBits(ReadProc);
-    const int bit = static_cast<int>(getbuf >> 63);
-    getbuf <<= 1;
-    --getlen;
-    if (getlen < getpad)
-        StreamCutShort();
-    return bit;
-}
-
-inline int TLZH::GetByte(TReadProc& ReadProc)
-{
-    if (getlen < 8)
-        FillBits(ReadProc);
-    const int byte = static_cast<int>(getbuf >> 56);
-    getbuf <<= 8;
-    getlen -= 8;
-    if (getlen < getpad)
-        StreamCutShort();
-    return byte;
 }
 
 // ---------------------------------------------------------------- bit output
@@ -441,12 +452,18 @@ int TLZH::DecodeChar(TReadProc& ReadProc)
 
 unsigned TLZH::DecodePosition(TReadProc& ReadProc)
 {
-    unsigned i = static_cast<unsigned>(GetByte(ReadProc));
-    const unsigned c = static_cast<unsigned>(d_code[i]) << 6;
-    int j = d_len[i] - 2;
-    while (j-- > 0)
-        i = (i << 1) + static_cast<unsigned>(GetBit(ReadProc));
-    return c | (i & 0x3F);
+    // The leading byte tells the code's length l; the low 6 bits of the
+    // position follow it, so l + 6 bits are taken at once.
+    if (getlen < 14)
+        FillBits(ReadProc);
+    const unsigned lead = static_cast<unsigned>(getbuf >> 56);
+    const int taken = d_len[lead] + 6;
+    const unsigned low = static_cast<unsigned>(getbuf >> (64 - taken)) & 0x3F;
+    getbuf <<= taken;
+    getlen -= taken;
+    if (getlen < getpad)
+        StreamCutShort();
+    return (static_cast<unsigned>(d_code[lead]) << 6) | low;
 }
 
 // ---------------------------------------------------------------- operations
@@ -534,6 +551,7 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
     StartHuff();
     int r = N - F;
     std::memset(text_buf.get(), ' ', N + F - 1 + TextBufSlack);
+    std::uint8_t* const ring = text_buf.get();
     std::int32_t produced = 0;
     std::uint16_t taken;
     while (produced < textSize) {
@@ -541,19 +559,38 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
         if (c < 256) {
             const std::uint8_t b = static_cast<std::uint8_t>(c);
             WriteProc(&b, 1, taken);
-            text_buf[r] = b;
+            ring[r] = b;
             r = (r + 1) & (N - 1);
             ++produced;
         } else {
+            // The match is gathered and handed over in one piece rather
+            // than a byte at a time.
             const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
             const int length = c - 255 + THRESHOLD;
-            for (int k = 0; k < length; ++k) {
-                const std::uint8_t b = text_buf[(start + k) & (N - 1)];
-                WriteProc(&b, 1, taken);
-                text_buf[r] = b;
-                r = (r + 1) & (N - 1);
-                ++produced;
+            if (length >= 8 && ((r - start) & (N - 1)) >= 8 && start + length <= N && r + length <= N) {
+                // Neither end wraps and each word read lies at least a word
+                // behind the one written: the match goes eight bytes at a
+                // time, the last word overlapping the one before it, and is
+                // handed over straight from the ring.
+                std::uint8_t* const to = ring + r;
+                const std::uint8_t* const from = ring + start;
+                for (int k = 0; k + 8 <= length; k += 8)
+                    std::memcpy(to + k, from + k, 8);
+                std::memcpy(to + length - 8, from + length - 8, 8);
+                WriteProc(to, static_cast<std::uint16_t>(length), taken);
+                r = (r + length) & (N - 1);
+                produced += length;
+                continue;
             }
+            std::uint8_t piece[F];
+            for (int k = 0; k < length; ++k) {
+                const std::uint8_t b = ring[(start + k) & (N - 1)];
+                piece[k] = b;
+                ring[r] = b;
+                r = (r + 1) & (N - 1);
+            }
+            WriteProc(piece, static_cast<std::uint16_t>(length), taken);
+            produced += length;
         }
     }
 }

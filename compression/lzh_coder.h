@@ -41,8 +41,7 @@ private:
     void InitTree();
     void InsertNode(int r);
     void DeleteNode(int p);
-    int GetBit(TReadProc& ReadProc);
-    int GetByte(TReadProc& ReadProc);
+    void ReplaceNode(int p, int r);
     void update(int c);
     void StartHuff();
     void Putcode(int l, std::uint16_t c, TWriteProc& WriteProc);
@@ -70,9 +69,10 @@ public:
 private:
     // Working tables, held only while an operation runs.
     std::unique_ptr<std::uint8_t[]> text_buf;   // ring + copy area (+ slack for word compares)
-    std::unique_ptr<Int16[]> lson;
+    // Tree links: both children of a node side by side ([0] left, [1]
+    // right), so the walk picks one by the comparison without a branch.
+    std::unique_ptr<Int16[][2]> son2;
     std::unique_ptr<Int16[]> dad;
-    std::unique_ptr<Int16[]> rson;
     std::unique_ptr<std::uint16_t[]> freq;
     std::unique_ptr<Int16[]> prnt;
     std::unique_ptr<Int16[]> son;

@@ -78,23 +78,27 @@ TLZR::~TLZR()
     const unsigned b1 = X + 1u < SourceSize ? Source[X + 1] : 0;
     const unsigned b2 = X + 2u < SourceSize ? Source[X + 2] : 0;
     const unsigned slot = HashSlot(Source[X], b1, b2);
-    const int candidate = HashTab[slot];
-    HashTab[slot] = static_cast<std::int16_t>(X);
-    if (candidate == -1 || X - candidate >= 4096)
-        return false;
-    Pos = static_cast<BufferIndex>(candidate);
+    // The table holds positions plus 4096 (0 for an empty slot), so that an
+    // empty slot and one too far back both show as a distance of 4096 or
+    // more: one test instead of two, on a condition that depends on the data
+    // and is guessed wrong about half the time.
+    const unsigned distance = X + 4096u - static_cast<std::uint16_t>(HashTab[slot]);
+    HashTab[slot] = static_cast<std::int16_t>(X + 4096u);
+    const bool near = distance < 4096;
+    const unsigned from = X - distance;   // a position only when near
+    Pos = static_cast<BufferIndex>(from);
     unsigned limit = SourceSize - X;
     if (limit > 18)
         limit = 18;
     // The stretch may overlap X: it is all source bytes, read as they stand.
-    const unsigned length = CommonLength(Source + candidate, Source + X, limit);
+    const unsigned length = near ? CommonLength(Source + from, Source + X, limit) : 0;
     Size = static_cast<std::uint16_t>(length);
     return length >= 3;
 }
 
 BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferSize SourceSize)
 {
-    std::memset(Hash, 0xFF, sizeof(HashTable));
+    std::memset(Hash, 0, sizeof(HashTable));
     Dest[0] = FLAG_Compress;
     const unsigned n = SourceSize;
     unsigned x = 0;
@@ -102,6 +106,52 @@ BufferSize TLZR::Compression(const std::uint8_t* Source, BufferPtr Dest, BufferS
     unsigned z = 1;
     unsigned bitCount = 0;
     unsigned command = 0;
+    // While 34 bytes or more remain, the look-ahead of the run test and the
+    // hash's two bytes lie inside the block and a match may take its full
+    // 18 bytes: the same decisions, without the tests for the block's end.
+    while (x + 34 <= n && y <= n) {
+        if (bitCount >= 16) {
+            Dest[z] = static_cast<std::uint8_t>(command >> 8);
+            Dest[z + 1] = static_cast<std::uint8_t>(command);
+            z = y;
+            y += 2;
+            bitCount = 0;
+        }
+        const std::uint8_t c = Source[x];
+        const std::uint64_t pattern = 0x0101010101010101ull * c;
+        unsigned bit;
+        if (((Load64(Source + x + 1) ^ pattern) | (Load64(Source + x + 8) ^ pattern)) == 0) {
+            const unsigned run = RunLength(Source + x, std::min(4095u, n - x));
+            const unsigned stored = run - 16;
+            Dest[y] = 0;
+            Dest[y + 1] = static_cast<std::uint8_t>(stored >> 8);
+            Dest[y + 2] = static_cast<std::uint8_t>(stored);
+            Dest[y + 3] = c;
+            y += 4;
+            x += run;
+            bit = 1;
+        } else {
+            const unsigned slot = HashSlot(c, Source[x + 1], Source[x + 2]);
+            const unsigned distance = x + 4096u - static_cast<std::uint16_t>(Hash[slot]);
+            Hash[slot] = static_cast<std::int16_t>(x + 4096u);
+            const unsigned size = distance < 4096 ? CommonLength(Source + x - distance, Source + x, 18) : 0;
+            if (size >= 3) {
+                const unsigned k = (distance << 4) + (size - 3u);
+                Dest[y] = static_cast<std::uint8_t>(k >> 8);
+                Dest[y + 1] = static_cast<std::uint8_t>(k);
+                y += 2;
+                x += size;
+                bit = 1;
+            } else {
+                Dest[y] = c;
+                ++y;
+                ++x;
+                bit = 0;
+            }
+        }
+        command = ((command << 1) + bit) & 0xFFFF;
+        ++bitCount;
+    }
     while (x < n && y <= n) {
         if (bitCount >= 16) {
             Dest[z] = static_cast<std::uint8_t>(command >> 8);
@@ -180,6 +230,56 @@ unsigned TLZR::Decompression(const std::uint8_t* Source, BufferPtr Dest, unsigne
     unsigned bits = 16;
     unsigned x = 3;
     unsigned y = 0;
+    // Far from both ends an item can neither be cut off nor run past the
+    // block, so only the distance of a copy and the length of a run need a
+    // test; literals and copies are moved in fixed widths. The loop below
+    // takes over, with every test, for the last bytes.
+    while (x + 20 <= n && y + 32 <= BufferMaxSize) {
+        if (bits == 0) {
+            command = (static_cast<unsigned>(Source[x]) << 8) | Source[x + 1];
+            x += 2;
+            bits = 16;
+        }
+        if ((command & 0x8000) == 0) {
+            const unsigned count =
+                std::min(static_cast<unsigned>(std::countl_zero(static_cast<std::uint16_t>(command))), bits);
+            std::memcpy(Dest + y, Source + x, 16);
+            x += count;
+            y += count;
+            command = (command << count) & 0xFFFF;
+            bits -= count;
+            continue;
+        }
+        const unsigned a = Source[x];
+        const unsigned b = Source[x + 1];
+        const unsigned distance = (a << 4) | (b >> 4);
+        if (distance == 0) {
+            const unsigned count = (b << 8) + Source[x + 2] + 16;
+            if (count > BufferMaxSize - y)
+                Damaged("Block longer than 32768 bytes !");
+            std::memset(Dest + y, Source[x + 3], count);
+            x += 4;
+            y += count;
+        } else {
+            if (distance > y)
+                Damaged("Copy item points before the start of the block !");
+            const unsigned count = (b & 0x0F) + 3;
+            std::uint8_t* to = Dest + y;
+            const std::uint8_t* from = to - distance;
+            if (distance >= 8) {
+                std::memcpy(to, from, 8);
+                std::memcpy(to + 8, from + 8, 8);
+                std::memcpy(to + 16, from + 16, 8);
+            } else {
+                for (unsigned k = 0; k < count; ++k)
+                    to[k] = from[k];
+            }
+            x += 2;
+            y += count;
+        }
+        command = (command << 1) & 0xFFFF;
+        --bits;
+    }
     while (x < n) {
         if (bits == 0) {
             if (x + 2 > n)

@@ -1,17 +1,32 @@
 #include "Application.h"
 
 #include <QCoreApplication>
+#include <chrono>
 
 namespace {
 TApplication theApplication;
-}
+
+// A full pass over the window system costs more than a microsecond, and the
+// coders call in after every few kilobytes. Events posted by the program
+// itself (queued calls, deferred work) are cheap to check for and run at each
+// call; input and paint events are fetched at most every PumpInterval. 2 ms
+// keeps the window as live as a full pass each time would (far below a
+// 16 ms frame) while a coder spends almost none of its time here.
+constexpr std::chrono::microseconds PumpInterval{2000};
+} // namespace
 
 TApplication* Application = &theApplication;
 
 void TApplication::ProcessMessages()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::sendPostedEvents();
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastPump < PumpInterval)
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    FLastPump = std::chrono::steady_clock::now();
 }
 
 int TApplication::Run()

@@ -36,12 +36,17 @@ std::int32_t TMemoryStream::Write(const void* Buffer, std::int32_t Count)
     if (Count <= 0)
         return Count < 0 ? -1 : 0;
     const std::size_t end = static_cast<std::size_t>(FPosition) + static_cast<std::size_t>(Count);
-    if (end > FData.size()) {
-        if (end > FData.capacity())
-            FData.reserve(std::max(end, FData.capacity() * 2));
-        FData.resize(end);
+    if (end > FData.capacity())
+        FData.reserve(std::max(end, FData.capacity() * 2));
+    const auto* bytes = static_cast<const std::uint8_t*>(Buffer);
+    if (static_cast<std::size_t>(FPosition) == FData.size()) {
+        // Appending: no zero fill of bytes about to be overwritten.
+        FData.insert(FData.end(), bytes, bytes + Count);
+    } else {
+        if (end > FData.size())
+            FData.resize(end);
+        std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
     }
-    std::memcpy(FData.data() + FPosition, Buffer, static_cast<std::size_t>(Count));
     FPosition = static_cast<std::int64_t>(end);
     return Count;
 }

@@ -156,6 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
     Images, LzrDamaged,
     ::testing::Values(
         DamageCase{"CopyBeforeStart", FromHex("40 40 00 61 00 2B"), "Copy item points before the start of the block !"},
+        // The same fault with the image going on well past it.
+        DamageCase{"CopyBeforeStartFarFromTheEnd",
+                   FromHex("40 40 00 61 00 2B 41 42 43 44 45 46 47 48 49 4A 4B 4C 4D 4E 4F 50 51 52 53 54"),
+                   "Copy item points before the start of the block !"},
         DamageCase{"CopyAsFirstItem", FromHex("40 80 00 00 1F"), "Copy item points before the start of the block !"},
         DamageCase{"CopyCutOff", FromHex("40 40 00 61 00"), "Block image cut short !"},
         DamageCase{"RunCutOff", FromHex("40 80 00 00 00 04"), "Block image cut short !"},
