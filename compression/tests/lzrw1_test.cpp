@@ -166,6 +166,107 @@ INSTANTIATE_TEST_SUITE_P(Edges, FileRoundTrip,
                          ::testing::Combine(::testing::Values(Good, Fast, Auto),
                                             ::testing::Values(0u, 1u, 32767u, 32768u, 32769u, 98304u)));
 
+// ---------------------------------------------------------------- pieces
+
+// Random bytes whose LZH body is exactly `body` bytes long. Random bytes
+// take a little more than 8 bits each: 128 bytes fewer is the first guess.
+Bytes InputWithLzhBody(std::size_t body)
+{
+    for (std::uint32_t seed = 1;; ++seed) {
+        const Bytes pool = RandomBytes(body, seed);
+        auto bodyOf = [&pool](std::size_t n) { return LZHPackBytes({pool.data(), n}).size(); };
+        std::size_t lo = body - 128;
+        if (bodyOf(lo) != body) {
+            lo = body / 2;
+            std::size_t hi = body;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (bodyOf(mid) < body)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (bodyOf(lo) != body)
+                continue;
+        }
+        return Bytes(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(lo));
+    }
+}
+
+struct PieceCase {
+    const char* name;
+    TCompressMode mode;
+    std::function<Bytes()> input;
+    // Counts of the reads of the input and of the writes of the output, in
+    // order; empty: not looked at. The LZH coder asks again after the end of
+    // its input, so past the listed reads an LZH run only reads 0 bytes.
+    std::vector<std::int32_t> packReads;
+    std::vector<std::int32_t> packWrites;
+    std::vector<std::int32_t> unpackReads;
+    std::vector<std::int32_t> unpackWrites;
+};
+
+class TransferPieces : public ::testing::TestWithParam<PieceCase> {};
+
+void ExpectPieces(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& expected, bool zerosAfter,
+                  const char* what)
+{
+    if (expected.empty())
+        return;
+    if (!zerosAfter) {
+        EXPECT_EQ(seen, expected) << what;
+        return;
+    }
+    ASSERT_GE(seen.size(), expected.size()) << what;
+    EXPECT_EQ(std::vector<std::int32_t>(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << what;
+    for (std::size_t i = expected.size(); i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], 0) << what << " read " << i;
+}
+
+TEST_P(TransferPieces, MoveInPiecesOf32768Bytes)
+{
+    const PieceCase& c = GetParam();
+    const Bytes input = c.input();
+    Tlzrw1 z;
+    z.SetUseStream(true);
+    RecordingStream src, packed;
+    src.Assign(input);
+    z.SetInputStream(&src);
+    z.SetOutputStream(&packed);
+    z.SetCompressMode(c.mode);
+    z.Compress();
+    ExpectPieces(src.reads, c.packReads, c.mode == Good, "compression reads");
+    ExpectPieces(packed.writes, c.packWrites, false, "compression writes");
+
+    RecordingStream file, restored;
+    file.Assign(packed.Bytes());
+    z.SetInputStream(&file);
+    z.SetOutputStream(&restored);
+    EXPECT_EQ(z.Decompress(), static_cast<std::int32_t>(input.size()));
+    EXPECT_EQ(restored.Bytes(), input);
+    ExpectPieces(file.reads, c.unpackReads, c.mode == Good, "decompression reads");
+    ExpectPieces(restored.writes, c.unpackWrites, false, "decompression writes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TransferPieces,
+    ::testing::Values(
+        PieceCase{"FastEmpty", Fast, [] { return Bytes{}; }, {0}, {4, 4, 2, 1}, {4, 4, 2, 1}, {0}},
+        PieceCase{"Fast32768", Fast, [] { return RandomBytes(32768, 1); }, {32768, 0}, {4, 4, 2, 32769, 2, 1},
+                  {4, 4, 2, 32769, 2, 1}, {32768, 0}},
+        PieceCase{"Fast32769", Fast, [] { return RandomBytes(32769, 1); }, {32768, 1}, {4, 4, 2, 32769, 2, 2},
+                  {4, 4, 2, 32769, 2, 2}, {32768, 1}},
+        PieceCase{"LzhEmpty", Good, [] { return Bytes{}; }, {0}, {4, 4, 2}, {4, 4}, {0}},
+        PieceCase{"Lzh32768", Good, [] { return WordySample(32768, 1); }, {32768, 0}, {}, {}, {}},
+        PieceCase{"Lzh32769", Good, [] { return WordySample(32769, 1); }, {32768, 1, 0}, {}, {}, {}},
+        PieceCase{"LzhBody32768", Good, [] { return InputWithLzhBody(32768); }, {}, {4, 4, 32768},
+                  {4, 4, 32768, 0}, {}},
+        PieceCase{"LzhBody32769", Good, [] { return InputWithLzhBody(32769); }, {}, {4, 4, 32768, 1},
+                  {4, 4, 32768, 1, 0}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Tlzrw1Test, DecompressTakesTheMethodFromTheFile)
 {
     Tlzrw1 z;
