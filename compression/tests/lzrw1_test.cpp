@@ -85,6 +85,56 @@ TEST(CompressedFileFormat, FastBlocksAtTheEdges)
     }
 }
 
+// The first block that decodes to fewer than 32768 bytes ends the data:
+// nothing after it is read.
+struct FastEndCase {
+    const char* name;
+    std::function<Bytes()> file;
+    Bytes restored;
+    std::size_t unread;
+};
+
+class FastEnd : public ::testing::TestWithParam<FastEndCase> {};
+
+TEST_P(FastEnd, ShortBlockEndsTheData)
+{
+    const FastEndCase& c = GetParam();
+    Tlzrw1 z;
+    TMemoryStream src, dst;
+    const Bytes file = c.file();
+    src.Assign(file);
+    z.SetUseStream(true);
+    z.SetInputStream(&src);
+    z.SetOutputStream(&dst);
+    EXPECT_EQ(z.Decompress(), static_cast<std::int32_t>(c.restored.size()));
+    EXPECT_EQ(dst.Bytes(), c.restored);
+    EXPECT_EQ(src.Position(), static_cast<std::int64_t>(file.size() - c.unread));
+}
+
+Bytes FullBlockThen(const char* tail)
+{
+    Tlzrw1 z;
+    Bytes file = CompressInMemory(z, RandomBytes(32768, 6), Fast);
+    file.resize(file.size() - 3);   // the empty block 01 00 80
+    const Bytes more = FromHex(tail);
+    file.insert(file.end(), more.begin(), more.end());
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FastEnd,
+    ::testing::Values(
+        FastEndCase{"BytesAfterTheLastBlock", [] { return FromHex("57 52 5A 4C 01 00 00 00 02 00 80 61 DE AD BE EF"); },
+                    Bytes{0x61}, 4},
+        FastEndCase{"BlockAfterTheLastBlock",
+                    [] { return FromHex("57 52 5A 4C 01 00 00 00 02 00 80 61 02 00 80 62"); }, Bytes{0x61}, 4},
+        FastEndCase{"SizeWordZero", [] { return FromHex("57 52 5A 4C 00 00 00 00 00 00"); }, Bytes{}, 0},
+        FastEndCase{"SizeWordZeroAfterAFullBlock", [] { return FullBlockThen("00 00 77"); }, RandomBytes(32768, 6),
+                    1},
+        FastEndCase{"EmptyBlockAfterAFullBlock", [] { return FullBlockThen("01 00 80 01 00 80"); },
+                    RandomBytes(32768, 6), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CompressedFileFormat, LzhBodyEndsWhereTheCoderStops)
 {
     Tlzrw1 z;
