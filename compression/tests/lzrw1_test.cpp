@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 
 namespace {
@@ -454,6 +456,8 @@ struct AdviseCase {
     std::int16_t threshold;
     TCompressMode expected;
     const char* caption;
+    TCompressMode modeAfter = Auto;   // only a small input sets Good
+    std::int64_t claimedSize = -1;    // a size the stream reports beyond its bytes
 };
 
 Bytes RandomWithZeroBlocks(std::size_t size, std::vector<std::size_t> zeroBlocks)
@@ -464,6 +468,50 @@ Bytes RandomWithZeroBlocks(std::size_t size, std::vector<std::size_t> zeroBlocks
     return b;
 }
 
+// 98304 bytes whose two samples (the blocks at 32768 and 65536) code into
+// `coded` bytes together: each sample is random bytes followed by zeros.
+Bytes SamplesCodedTo(std::size_t coded)
+{
+    TLZR coder;
+    Bytes image(32768 + 6);
+    const Bytes noise = RandomBytes(32768, 31);
+    auto sample = [&noise](std::size_t k) {
+        Bytes b(32768, 0);
+        std::copy(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(k), b.begin());
+        return b;
+    };
+    auto length = [&](std::size_t k) {
+        const Bytes b = sample(k);
+        return static_cast<std::size_t>(coder.Compression(b.data(), image.data(), 32768));
+    };
+    for (std::size_t k2 = 0; k2 < 64; ++k2) {
+        const std::size_t second = length(k2);
+        std::size_t lo = 0, hi = 32768;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (length(mid) + second < coded)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (std::size_t k1 = lo > 4 ? lo - 4 : 0; k1 < lo + 4 && k1 <= 32768; ++k1)
+            if (length(k1) + second == coded) {
+                Bytes input = RandomBytes(32768, 5);
+                const Bytes a = sample(k1), b = sample(k2);
+                input.insert(input.end(), a.begin(), a.end());
+                input.insert(input.end(), b.begin(), b.end());
+                return input;
+            }
+    }
+    throw std::runtime_error("no samples code into " + std::to_string(coded) + " bytes");
+}
+
+class ClaimingStream : public TMemoryStream {
+public:
+    std::int64_t claimed = -1;
+    std::int64_t Size() override { return claimed >= 0 ? claimed : TMemoryStream::Size(); }
+};
+
 class AdviseCases : public ::testing::TestWithParam<AdviseCase> {};
 
 TEST_P(AdviseCases, RecommendsAndSays)
@@ -471,8 +519,9 @@ TEST_P(AdviseCases, RecommendsAndSays)
     const AdviseCase& c = GetParam();
     Tlzrw1 z;
     z.SetVisible(false);   // its captions show anyway
-    TMemoryStream src;
+    ClaimingStream src;
     src.Assign(c.input);
+    src.claimed = c.claimedSize;
     src.Seek(17, soFromBeginning);
     z.SetUseStream(true);
     z.SetInputStream(&src);
@@ -480,15 +529,17 @@ TEST_P(AdviseCases, RecommendsAndSays)
     z.SetCompressMode(Auto);
     EXPECT_EQ(z.Advise(), c.expected);
     EXPECT_EQ(z.Caption(), c.caption);
+    EXPECT_EQ(z.CompressMode(), c.modeAfter);
     EXPECT_EQ(src.Position(), 17);
 }
 
 // Each 32768-byte zero block codes into 45 bytes: two give 90 of 65536 (0%);
-// one zero and one random block give 45 + 32769 (50%).
+// one zero and one random block give 45 + 32769 (50%). With Threshold 40,
+// (40 x 65536) div 100 = 26214 is the limit the coded total must stay below.
 INSTANTIATE_TEST_SUITE_P(
     Samples, AdviseCases,
     ::testing::Values(
-        AdviseCase{"Small", Filled(98303, 0), 40, Good, "Lzrw1 recommends GOOD compression :  small file !!"},
+        AdviseCase{"Small", Filled(98303, 0), 40, Good, "Lzrw1 recommends GOOD compression :  small file !!", Good},
         AdviseCase{"SamplesAt32768And65536", RandomWithZeroBlocks(98304, {32768, 65536}), 40, Fast,
                    "Lzrw1 recommends FAST compression : 0%."},
         AdviseCase{"FirstBlockIsNotSampled", RandomWithZeroBlocks(98304, {0, 32768}), 40, Good,
@@ -497,8 +548,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Lzrw1 recommends FAST compression : 0%."},
         AdviseCase{"MillionBytesElsewhere", RandomWithZeroBlocks(1000000, {327680 + 32768, 655360 - 32768}), 40,
                    Good, "Lzrw1 recommends GOOD compression : 100%."},
+        AdviseCase{"Coded26213", SamplesCodedTo(26213), 40, Fast, "Lzrw1 recommends FAST compression : 39%."},
+        AdviseCase{"Coded26214", SamplesCodedTo(26214), 40, Good, "Lzrw1 recommends GOOD compression : 39%."},
+        AdviseCase{"PercentTruncated", SamplesCodedTo(30000), 40, Good, "Lzrw1 recommends GOOD compression : 45%."},
         AdviseCase{"ThresholdZero", Filled(100000, 0), 0, Good, "Lzrw1 recommends GOOD compression : 0%."},
-        AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."}),
+        AdviseCase{"ThresholdNegative", Filled(100000, 0), -5, Good, "Lzrw1 recommends GOOD compression : 0%."},
+        AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."},
+        // The input shrank after its size was taken: no sampled byte, no ratio.
+        AdviseCase{"SamplesEmpty", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 200000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tlzrw1Test, AutoOnASmallInputWritesLzhAndStaysGood)
