@@ -377,6 +377,26 @@ TEST(Tlzrw1Test, LoadedNamesTheComponentOnlyAtDesignTime)
     EXPECT_EQ(z.Caption(), "LZRW1/KH Compressor / Decompressor");
 }
 
+// Loaded and the automatic choice set their captions without repainting at
+// once; only progress and results are pushed to the screen.
+TEST(Tlzrw1Test, LoadedAndAdviseForceNoRepaint)
+{
+    RecordingLzrw1 z;
+    z.SetDesigning(true);
+    z.BeginLoading();
+    z.EndLoading();
+    EXPECT_EQ(z.Caption(), "LZRW1/KH Compressor / Decompressor");
+    TMemoryStream src;
+    for (std::size_t size : {std::size_t{1000}, std::size_t{200000}}) {
+        src.Assign(Filled(size, 'a'));
+        z.SetUseStream(true);
+        z.SetInputStream(&src);
+        z.Advise();
+    }
+    EXPECT_EQ(z.Caption(), "Lzrw1 recommends FAST compression : 0%.");
+    EXPECT_TRUE(z.shown.empty());
+}
+
 TEST(Tlzrw1Test, LzhProgressAndResultCaptions)
 {
     RecordingLzrw1 z;
