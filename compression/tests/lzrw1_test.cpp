@@ -685,6 +685,52 @@ TEST(Tlzrw1Test, AdviseFailuresInStreamMode)
     EXPECT_EQ(in.Position(), 5);
 }
 
+struct AdviseFailure {
+    const char* name;
+    std::function<void(FaultyStream& in, Tlzrw1& z)> setup;
+    const char* message;
+    bool positionKept;   // the stream was moved, so it is put back
+};
+
+class AdviseStreamFailures : public ::testing::TestWithParam<AdviseFailure> {};
+
+TEST_P(AdviseStreamFailures, RaiseTheirMessage)
+{
+    const AdviseFailure& c = GetParam();
+    Tlzrw1 z;
+    FaultyStream in;
+    in.Assign(RandomBytes(200000, 2));
+    in.Seek(1234, soFromBeginning);
+    z.SetUseStream(true);
+    z.SetInputStream(&in);
+    c.setup(in, z);
+    try {
+        z.Advise();
+        ADD_FAILURE() << "no error";
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), c.message);
+    }
+    in.failSeek = false;
+    if (c.positionKept) {
+        EXPECT_EQ(in.Position(), 1234);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AdviseStreamFailures,
+    ::testing::Values(
+        AdviseFailure{"NoStream", [](auto&, Tlzrw1& z) { z.SetInputStream(nullptr); },
+                      "Lzrw1 advise : can not get size of inputstream !", false},
+        AdviseFailure{"SizeFails", [](FaultyStream& in, auto&) { in.failSize = true; },
+                      "Lzrw1 advise : can not get size of inputstream !", true},
+        AdviseFailure{"SeekFails", [](FaultyStream& in, auto&) { in.failSeek = true; },
+                      "Lzrw1 edvise : can not initialize the input stream!", true},
+        AdviseFailure{"FirstSampleFails", [](FaultyStream& in, auto&) { in.failReadAt = 0; },
+                      "Lzrw1 advise : input stream read error !", true},
+        AdviseFailure{"SecondSampleFails", [](FaultyStream& in, auto&) { in.failReadAt = 1; },
+                      "Lzrw1 advise : input stream read error !", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class FileFailures : public ::testing::Test {
 protected:
     QTemporaryDir dir;
