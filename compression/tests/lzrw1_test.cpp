@@ -902,4 +902,60 @@ TEST(Tlzrw1Test, AnEventDuringAnOperationCannotStartAnother)
     EXPECT_EQ(ReadFileBytes(dir.filePath("back.dbf").toStdString()), input);
 }
 
+// An event during an operation that would swap its files or streams is
+// refused the same way: the running operation ends where it was meant to.
+struct SwapCase {
+    const char* name;
+    std::function<void(Tlzrw1& z, TMemoryStream& other, const std::string& dir)> swap;
+};
+
+class SwapDuringAnOperation : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapDuringAnOperation, IsRefused)
+{
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("livres.dbf").toStdString();
+    const std::string out = dir.filePath("livres.fbd").toStdString();
+    const Bytes input = WordySample(200000, 4);
+    WriteFileBytes(in, input);
+    Tlzrw1 z;
+    z.SetInputFile(in);
+    z.SetOutputFile(out);
+    TMemoryStream other;
+    std::string refusal = "not tried";
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                GetParam().swap(z, other, dir.path().toStdString());
+                refusal = "accepted";
+            } catch (const ELzrw1Exception& e) {
+                refusal = e.Message();
+            }
+        },
+        Qt::QueuedConnection);
+    z.Compress();
+    EXPECT_EQ(refusal, "Lzrw1 : Another operation is running on this component !");
+    EXPECT_EQ(z.InputFile(), in);
+    EXPECT_EQ(z.OutputFile(), out);
+    EXPECT_FALSE(z.UseStream());
+    EXPECT_EQ(z.InputStream(), nullptr);
+    EXPECT_EQ(z.OutputStream(), nullptr);
+    EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"livres.dbf", "livres.fbd"}));
+    z.SetInputFile(out);
+    z.SetOutputFile(dir.filePath("back.dbf").toStdString());
+    z.Decompress();
+    EXPECT_EQ(ReadFileBytes(dir.filePath("back.dbf").toStdString()), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, SwapDuringAnOperation,
+    ::testing::Values(
+        SwapCase{"InputFile", [](Tlzrw1& z, auto&, const std::string& d) { z.SetInputFile(d + "/document.dbf"); }},
+        SwapCase{"OutputFile", [](Tlzrw1& z, auto&, const std::string& d) { z.SetOutputFile(d + "/document.fbd"); }},
+        SwapCase{"UseStream", [](Tlzrw1& z, auto&, auto&) { z.SetUseStream(true); }},
+        SwapCase{"InputStream", [](Tlzrw1& z, TMemoryStream& s, auto&) { z.SetInputStream(&s); }},
+        SwapCase{"OutputStream", [](Tlzrw1& z, TMemoryStream& s, auto&) { z.SetOutputStream(&s); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
