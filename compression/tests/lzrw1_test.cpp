@@ -575,7 +575,9 @@ INSTANTIATE_TEST_SUITE_P(
         AdviseCase{"ThresholdNegative", Filled(100000, 0), -5, Good, "Lzrw1 recommends GOOD compression : 0%."},
         AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."},
         // The input shrank after its size was taken: no sampled byte, no ratio.
-        AdviseCase{"SamplesEmpty", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 200000}),
+        AdviseCase{"SamplesEmpty", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 200000},
+        // Twice the length leaves 32 bits: the second position must not overflow.
+        AdviseCase{"LongestInput", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 0x7FFFFFFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tlzrw1Test, AutoOnASmallInputWritesLzhAndStaysGood)
