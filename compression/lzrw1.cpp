@@ -184,6 +184,9 @@ void Tlzrw1::OpenForTransfer()
             throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize input stream !");
         if (!FOutputStream || FOutputStream->Seek(0, soFromCurrent) < 0)
             throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize output stream !");
+        // Writing into the input would overwrite what is still to be read.
+        if (FOutputStream == FInputStream)
+            throw ELzrw1Exception("Lzrw1 (de)compression : Output stream is the input stream !");
         return;
     }
     SrcFh = FileOpen(FIn, fmOpenRead);
