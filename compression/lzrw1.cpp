@@ -12,8 +12,7 @@ class Tlzrw1Busy {
 public:
     explicit Tlzrw1Busy(Tlzrw1& c) : FComponent(c)
     {
-        if (c.FBusy)
-            throw ELzrw1Exception("Lzrw1 : Another operation is running on this component !");
+        c.RefuseWhileBusy();
         c.FBusy = true;
     }
     ~Tlzrw1Busy() { FComponent.FBusy = false; }
@@ -69,14 +68,43 @@ void Tlzrw1::Loaded()
     SetCaption(HasState(csDesigning) ? "LZRW1/KH Compressor / Decompressor" : "");
 }
 
+void Tlzrw1::RefuseWhileBusy() const
+{
+    if (FBusy)
+        throw ELzrw1Exception("Lzrw1 : Another operation is running on this component !");
+}
+
+// An event let through by a running operation must not swap its files or
+// streams: the output would be renamed to a name given for another call, or
+// read and written through a stream that is not there.
 void Tlzrw1::SetInputFile(const std::string& value)
 {
+    RefuseWhileBusy();
     FIn = ShortString(value);
 }
 
 void Tlzrw1::SetOutputFile(const std::string& value)
 {
+    RefuseWhileBusy();
     FOut = ShortString(value);
+}
+
+void Tlzrw1::SetInputStream(TStream* value)
+{
+    RefuseWhileBusy();
+    FInputStream = value;
+}
+
+void Tlzrw1::SetOutputStream(TStream* value)
+{
+    RefuseWhileBusy();
+    FOutputStream = value;
+}
+
+void Tlzrw1::SetUseStream(bool value)
+{
+    RefuseWhileBusy();
+    FUseStream = value;
 }
 
 std::int32_t Tlzrw1::Compress()
@@ -156,6 +184,9 @@ void Tlzrw1::OpenForTransfer()
             throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize input stream !");
         if (!FOutputStream || FOutputStream->Seek(0, soFromCurrent) < 0)
             throw ELzrw1Exception("Lzrw1 (de)compression : Failed to initialize output stream !");
+        // Writing into the input would overwrite what is still to be read.
+        if (FOutputStream == FInputStream)
+            throw ELzrw1Exception("Lzrw1 (de)compression : Output stream is the input stream !");
         return;
     }
     SrcFh = FileOpen(FIn, fmOpenRead);

@@ -42,12 +42,14 @@ public:
     std::int32_t Decompress();
     TCompressMode Advise();
 
+    // The source, the destination and the mode cannot change under a running
+    // operation: their setters raise the same refusal as a second operation.
     TStream* InputStream() const { return FInputStream; }
-    void SetInputStream(TStream* value) { FInputStream = value; }
+    void SetInputStream(TStream* value);
     TStream* OutputStream() const { return FOutputStream; }
-    void SetOutputStream(TStream* value) { FOutputStream = value; }
+    void SetOutputStream(TStream* value);
     bool UseStream() const { return FUseStream; }
-    void SetUseStream(bool value) { FUseStream = value; }
+    void SetUseStream(bool value);
     const std::string& InputFile() const { return FIn; }
     void SetInputFile(const std::string& value);
     const std::string& OutputFile() const { return FOut; }
@@ -58,6 +60,7 @@ public:
     void SetThreshold(std::int16_t value) { FThreshold = value; }
 
 private:
+    void RefuseWhileBusy() const;
     std::int32_t CompressFile();
     std::int32_t DeCompressFile();
     void CheckWrite(std::int32_t written, std::int32_t wanted);

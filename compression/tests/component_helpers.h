@@ -82,6 +82,25 @@ inline std::vector<std::string> DirectoryEntries(const std::string& dir)
     return names;
 }
 
+// A memory stream that records the count of every read it answers and of
+// every write it takes.
+class RecordingStream : public TMemoryStream {
+public:
+    std::vector<std::int32_t> reads;
+    std::vector<std::int32_t> writes;
+
+    std::int32_t Read(void* buffer, std::int32_t count) override
+    {
+        reads.push_back(TMemoryStream::Read(buffer, count));
+        return reads.back();
+    }
+    std::int32_t Write(const void* buffer, std::int32_t count) override
+    {
+        writes.push_back(TMemoryStream::Write(buffer, count));
+        return writes.back();
+    }
+};
+
 // A memory stream whose reads or writes fail from a given call on, or whose
 // seeks and size fail.
 class FaultyStream : public TMemoryStream {

@@ -6,6 +6,8 @@
 #include <QMetaObject>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <functional>
+#include <stdexcept>
 #include <sys/resource.h>
 
 namespace {
@@ -84,6 +86,56 @@ TEST(CompressedFileFormat, FastBlocksAtTheEdges)
         EXPECT_EQ(DecompressInMemory(z, file), input);
     }
 }
+
+// The first block that decodes to fewer than 32768 bytes ends the data:
+// nothing after it is read.
+struct FastEndCase {
+    const char* name;
+    std::function<Bytes()> file;
+    Bytes restored;
+    std::size_t unread;
+};
+
+class FastEnd : public ::testing::TestWithParam<FastEndCase> {};
+
+TEST_P(FastEnd, ShortBlockEndsTheData)
+{
+    const FastEndCase& c = GetParam();
+    Tlzrw1 z;
+    TMemoryStream src, dst;
+    const Bytes file = c.file();
+    src.Assign(file);
+    z.SetUseStream(true);
+    z.SetInputStream(&src);
+    z.SetOutputStream(&dst);
+    EXPECT_EQ(z.Decompress(), static_cast<std::int32_t>(c.restored.size()));
+    EXPECT_EQ(dst.Bytes(), c.restored);
+    EXPECT_EQ(src.Position(), static_cast<std::int64_t>(file.size() - c.unread));
+}
+
+Bytes FullBlockThen(const char* tail)
+{
+    Tlzrw1 z;
+    Bytes file = CompressInMemory(z, RandomBytes(32768, 6), Fast);
+    file.resize(file.size() - 3);   // the empty block 01 00 80
+    const Bytes more = FromHex(tail);
+    file.insert(file.end(), more.begin(), more.end());
+    return file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, FastEnd,
+    ::testing::Values(
+        FastEndCase{"BytesAfterTheLastBlock", [] { return FromHex("57 52 5A 4C 01 00 00 00 02 00 80 61 DE AD BE EF"); },
+                    Bytes{0x61}, 4},
+        FastEndCase{"BlockAfterTheLastBlock",
+                    [] { return FromHex("57 52 5A 4C 01 00 00 00 02 00 80 61 02 00 80 62"); }, Bytes{0x61}, 4},
+        FastEndCase{"SizeWordZero", [] { return FromHex("57 52 5A 4C 00 00 00 00 00 00"); }, Bytes{}, 0},
+        FastEndCase{"SizeWordZeroAfterAFullBlock", [] { return FullBlockThen("00 00 77"); }, RandomBytes(32768, 6),
+                    1},
+        FastEndCase{"EmptyBlockAfterAFullBlock", [] { return FullBlockThen("01 00 80 01 00 80"); },
+                    RandomBytes(32768, 6), 3}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CompressedFileFormat, LzhBodyEndsWhereTheCoderStops)
 {
@@ -166,6 +218,107 @@ INSTANTIATE_TEST_SUITE_P(Edges, FileRoundTrip,
                          ::testing::Combine(::testing::Values(Good, Fast, Auto),
                                             ::testing::Values(0u, 1u, 32767u, 32768u, 32769u, 98304u)));
 
+// ---------------------------------------------------------------- pieces
+
+// Random bytes whose LZH body is exactly `body` bytes long. Random bytes
+// take a little more than 8 bits each: 128 bytes fewer is the first guess.
+Bytes InputWithLzhBody(std::size_t body)
+{
+    for (std::uint32_t seed = 1;; ++seed) {
+        const Bytes pool = RandomBytes(body, seed);
+        auto bodyOf = [&pool](std::size_t n) { return LZHPackBytes({pool.data(), n}).size(); };
+        std::size_t lo = body - 128;
+        if (bodyOf(lo) != body) {
+            lo = body / 2;
+            std::size_t hi = body;
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (bodyOf(mid) < body)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (bodyOf(lo) != body)
+                continue;
+        }
+        return Bytes(pool.begin(), pool.begin() + static_cast<std::ptrdiff_t>(lo));
+    }
+}
+
+struct PieceCase {
+    const char* name;
+    TCompressMode mode;
+    std::function<Bytes()> input;
+    // Counts of the reads of the input and of the writes of the output, in
+    // order; empty: not looked at. The LZH coder asks again after the end of
+    // its input, so past the listed reads an LZH run only reads 0 bytes.
+    std::vector<std::int32_t> packReads;
+    std::vector<std::int32_t> packWrites;
+    std::vector<std::int32_t> unpackReads;
+    std::vector<std::int32_t> unpackWrites;
+};
+
+class TransferPieces : public ::testing::TestWithParam<PieceCase> {};
+
+void ExpectPieces(const std::vector<std::int32_t>& seen, const std::vector<std::int32_t>& expected, bool zerosAfter,
+                  const char* what)
+{
+    if (expected.empty())
+        return;
+    if (!zerosAfter) {
+        EXPECT_EQ(seen, expected) << what;
+        return;
+    }
+    ASSERT_GE(seen.size(), expected.size()) << what;
+    EXPECT_EQ(std::vector<std::int32_t>(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected)
+        << what;
+    for (std::size_t i = expected.size(); i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], 0) << what << " read " << i;
+}
+
+TEST_P(TransferPieces, MoveInPiecesOf32768Bytes)
+{
+    const PieceCase& c = GetParam();
+    const Bytes input = c.input();
+    Tlzrw1 z;
+    z.SetUseStream(true);
+    RecordingStream src, packed;
+    src.Assign(input);
+    z.SetInputStream(&src);
+    z.SetOutputStream(&packed);
+    z.SetCompressMode(c.mode);
+    z.Compress();
+    ExpectPieces(src.reads, c.packReads, c.mode == Good, "compression reads");
+    ExpectPieces(packed.writes, c.packWrites, false, "compression writes");
+
+    RecordingStream file, restored;
+    file.Assign(packed.Bytes());
+    z.SetInputStream(&file);
+    z.SetOutputStream(&restored);
+    EXPECT_EQ(z.Decompress(), static_cast<std::int32_t>(input.size()));
+    EXPECT_EQ(restored.Bytes(), input);
+    ExpectPieces(file.reads, c.unpackReads, c.mode == Good, "decompression reads");
+    ExpectPieces(restored.writes, c.unpackWrites, false, "decompression writes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edges, TransferPieces,
+    ::testing::Values(
+        PieceCase{"FastEmpty", Fast, [] { return Bytes{}; }, {0}, {4, 4, 2, 1}, {4, 4, 2, 1}, {0}},
+        PieceCase{"Fast32768", Fast, [] { return RandomBytes(32768, 1); }, {32768, 0}, {4, 4, 2, 32769, 2, 1},
+                  {4, 4, 2, 32769, 2, 1}, {32768, 0}},
+        PieceCase{"Fast32769", Fast, [] { return RandomBytes(32769, 1); }, {32768, 1}, {4, 4, 2, 32769, 2, 2},
+                  {4, 4, 2, 32769, 2, 2}, {32768, 1}},
+        PieceCase{"LzhEmpty", Good, [] { return Bytes{}; }, {0}, {4, 4, 2}, {4, 4}, {0}},
+        PieceCase{"Lzh32768", Good, [] { return WordySample(32768, 1); }, {32768, 0}, {}, {}, {}},
+        PieceCase{"Lzh32769", Good, [] { return WordySample(32769, 1); }, {32768, 1, 0}, {}, {}, {}},
+        PieceCase{"LzhBody32768", Good, [] { return InputWithLzhBody(32768); }, {}, {4, 4, 32768},
+                  {4, 4, 32768, 0}, {}},
+        PieceCase{"LzhBody32769", Good, [] { return InputWithLzhBody(32769); }, {}, {4, 4, 32768, 1},
+                  {4, 4, 32768, 1, 0}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Tlzrw1Test, DecompressTakesTheMethodFromTheFile)
 {
     Tlzrw1 z;
@@ -222,6 +375,26 @@ TEST(Tlzrw1Test, LoadedNamesTheComponentOnlyAtDesignTime)
     z.BeginLoading();
     z.EndLoading();
     EXPECT_EQ(z.Caption(), "LZRW1/KH Compressor / Decompressor");
+}
+
+// Loaded and the automatic choice set their captions without repainting at
+// once; only progress and results are pushed to the screen.
+TEST(Tlzrw1Test, LoadedAndAdviseForceNoRepaint)
+{
+    RecordingLzrw1 z;
+    z.SetDesigning(true);
+    z.BeginLoading();
+    z.EndLoading();
+    EXPECT_EQ(z.Caption(), "LZRW1/KH Compressor / Decompressor");
+    TMemoryStream src;
+    for (std::size_t size : {std::size_t{1000}, std::size_t{200000}}) {
+        src.Assign(Filled(size, 'a'));
+        z.SetUseStream(true);
+        z.SetInputStream(&src);
+        z.Advise();
+    }
+    EXPECT_EQ(z.Caption(), "Lzrw1 recommends FAST compression : 0%.");
+    EXPECT_TRUE(z.shown.empty());
 }
 
 TEST(Tlzrw1Test, LzhProgressAndResultCaptions)
@@ -303,6 +476,8 @@ struct AdviseCase {
     std::int16_t threshold;
     TCompressMode expected;
     const char* caption;
+    TCompressMode modeAfter = Auto;   // only a small input sets Good
+    std::int64_t claimedSize = -1;    // a size the stream reports beyond its bytes
 };
 
 Bytes RandomWithZeroBlocks(std::size_t size, std::vector<std::size_t> zeroBlocks)
@@ -313,6 +488,50 @@ Bytes RandomWithZeroBlocks(std::size_t size, std::vector<std::size_t> zeroBlocks
     return b;
 }
 
+// 98304 bytes whose two samples (the blocks at 32768 and 65536) code into
+// `coded` bytes together: each sample is random bytes followed by zeros.
+Bytes SamplesCodedTo(std::size_t coded)
+{
+    TLZR coder;
+    Bytes image(32768 + 6);
+    const Bytes noise = RandomBytes(32768, 31);
+    auto sample = [&noise](std::size_t k) {
+        Bytes b(32768, 0);
+        std::copy(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(k), b.begin());
+        return b;
+    };
+    auto length = [&](std::size_t k) {
+        const Bytes b = sample(k);
+        return static_cast<std::size_t>(coder.Compression(b.data(), image.data(), 32768));
+    };
+    for (std::size_t k2 = 0; k2 < 64; ++k2) {
+        const std::size_t second = length(k2);
+        std::size_t lo = 0, hi = 32768;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (length(mid) + second < coded)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (std::size_t k1 = lo > 4 ? lo - 4 : 0; k1 < lo + 4 && k1 <= 32768; ++k1)
+            if (length(k1) + second == coded) {
+                Bytes input = RandomBytes(32768, 5);
+                const Bytes a = sample(k1), b = sample(k2);
+                input.insert(input.end(), a.begin(), a.end());
+                input.insert(input.end(), b.begin(), b.end());
+                return input;
+            }
+    }
+    throw std::runtime_error("no samples code into " + std::to_string(coded) + " bytes");
+}
+
+class ClaimingStream : public TMemoryStream {
+public:
+    std::int64_t claimed = -1;
+    std::int64_t Size() override { return claimed >= 0 ? claimed : TMemoryStream::Size(); }
+};
+
 class AdviseCases : public ::testing::TestWithParam<AdviseCase> {};
 
 TEST_P(AdviseCases, RecommendsAndSays)
@@ -320,8 +539,9 @@ TEST_P(AdviseCases, RecommendsAndSays)
     const AdviseCase& c = GetParam();
     Tlzrw1 z;
     z.SetVisible(false);   // its captions show anyway
-    TMemoryStream src;
+    ClaimingStream src;
     src.Assign(c.input);
+    src.claimed = c.claimedSize;
     src.Seek(17, soFromBeginning);
     z.SetUseStream(true);
     z.SetInputStream(&src);
@@ -329,15 +549,17 @@ TEST_P(AdviseCases, RecommendsAndSays)
     z.SetCompressMode(Auto);
     EXPECT_EQ(z.Advise(), c.expected);
     EXPECT_EQ(z.Caption(), c.caption);
+    EXPECT_EQ(z.CompressMode(), c.modeAfter);
     EXPECT_EQ(src.Position(), 17);
 }
 
 // Each 32768-byte zero block codes into 45 bytes: two give 90 of 65536 (0%);
-// one zero and one random block give 45 + 32769 (50%).
+// one zero and one random block give 45 + 32769 (50%). With Threshold 40,
+// (40 x 65536) div 100 = 26214 is the limit the coded total must stay below.
 INSTANTIATE_TEST_SUITE_P(
     Samples, AdviseCases,
     ::testing::Values(
-        AdviseCase{"Small", Filled(98303, 0), 40, Good, "Lzrw1 recommends GOOD compression :  small file !!"},
+        AdviseCase{"Small", Filled(98303, 0), 40, Good, "Lzrw1 recommends GOOD compression :  small file !!", Good},
         AdviseCase{"SamplesAt32768And65536", RandomWithZeroBlocks(98304, {32768, 65536}), 40, Fast,
                    "Lzrw1 recommends FAST compression : 0%."},
         AdviseCase{"FirstBlockIsNotSampled", RandomWithZeroBlocks(98304, {0, 32768}), 40, Good,
@@ -346,8 +568,16 @@ INSTANTIATE_TEST_SUITE_P(
                    "Lzrw1 recommends FAST compression : 0%."},
         AdviseCase{"MillionBytesElsewhere", RandomWithZeroBlocks(1000000, {327680 + 32768, 655360 - 32768}), 40,
                    Good, "Lzrw1 recommends GOOD compression : 100%."},
+        AdviseCase{"Coded26213", SamplesCodedTo(26213), 40, Fast, "Lzrw1 recommends FAST compression : 39%."},
+        AdviseCase{"Coded26214", SamplesCodedTo(26214), 40, Good, "Lzrw1 recommends GOOD compression : 39%."},
+        AdviseCase{"PercentTruncated", SamplesCodedTo(30000), 40, Good, "Lzrw1 recommends GOOD compression : 45%."},
         AdviseCase{"ThresholdZero", Filled(100000, 0), 0, Good, "Lzrw1 recommends GOOD compression : 0%."},
-        AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."}),
+        AdviseCase{"ThresholdNegative", Filled(100000, 0), -5, Good, "Lzrw1 recommends GOOD compression : 0%."},
+        AdviseCase{"ThresholdAbove100", RandomBytes(100000, 5), 101, Fast, "Lzrw1 recommends FAST compression : 100%."},
+        // The input shrank after its size was taken: no sampled byte, no ratio.
+        AdviseCase{"SamplesEmpty", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 200000},
+        // Twice the length leaves 32 bits: the second position must not overflow.
+        AdviseCase{"LongestInput", Bytes{}, 40, Good, "Lzrw1 recommends GOOD compression : 0%.", Auto, 0x7FFFFFFF}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Tlzrw1Test, AutoOnASmallInputWritesLzhAndStaysGood)
@@ -409,6 +639,11 @@ INSTANTIATE_TEST_SUITE_P(
                       "Lzrw1 (de)compression : Failed to initialize input stream !"},
         StreamFailure{"NoOutputStream", true, [](auto&, auto&, Tlzrw1& z) { z.SetOutputStream(nullptr); },
                       "Lzrw1 (de)compression : Failed to initialize output stream !"},
+        StreamFailure{"OutputIsTheInput", true, [](FaultyStream& in, auto&, Tlzrw1& z) { z.SetOutputStream(&in); },
+                      "Lzrw1 (de)compression : Output stream is the input stream !"},
+        StreamFailure{"OutputIsTheInputOfADecompression", false,
+                      [](FaultyStream& in, auto&, Tlzrw1& z) { z.SetOutputStream(&in); },
+                      "Lzrw1 (de)compression : Output stream is the input stream !"},
         StreamFailure{"HeaderWriteFails", true, [](auto&, FaultyStream& out, auto&) { out.failWriteAt = 0; },
                       "Lzrw1 : Error writing to output stream !"},
         StreamFailure{"LzhReadFails", true, [](FaultyStream& in, auto&, auto&) { in.failReadAt = 1; },
@@ -456,6 +691,52 @@ TEST(Tlzrw1Test, AdviseFailuresInStreamMode)
     }
     EXPECT_EQ(in.Position(), 5);
 }
+
+struct AdviseFailure {
+    const char* name;
+    std::function<void(FaultyStream& in, Tlzrw1& z)> setup;
+    const char* message;
+    bool positionKept;   // the stream was moved, so it is put back
+};
+
+class AdviseStreamFailures : public ::testing::TestWithParam<AdviseFailure> {};
+
+TEST_P(AdviseStreamFailures, RaiseTheirMessage)
+{
+    const AdviseFailure& c = GetParam();
+    Tlzrw1 z;
+    FaultyStream in;
+    in.Assign(RandomBytes(200000, 2));
+    in.Seek(1234, soFromBeginning);
+    z.SetUseStream(true);
+    z.SetInputStream(&in);
+    c.setup(in, z);
+    try {
+        z.Advise();
+        ADD_FAILURE() << "no error";
+    } catch (const ELzrw1Exception& e) {
+        EXPECT_EQ(e.Message(), c.message);
+    }
+    in.failSeek = false;
+    if (c.positionKept) {
+        EXPECT_EQ(in.Position(), 1234);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, AdviseStreamFailures,
+    ::testing::Values(
+        AdviseFailure{"NoStream", [](auto&, Tlzrw1& z) { z.SetInputStream(nullptr); },
+                      "Lzrw1 advise : can not get size of inputstream !", false},
+        AdviseFailure{"SizeFails", [](FaultyStream& in, auto&) { in.failSize = true; },
+                      "Lzrw1 advise : can not get size of inputstream !", true},
+        AdviseFailure{"SeekFails", [](FaultyStream& in, auto&) { in.failSeek = true; },
+                      "Lzrw1 edvise : can not initialize the input stream!", true},
+        AdviseFailure{"FirstSampleFails", [](FaultyStream& in, auto&) { in.failReadAt = 0; },
+                      "Lzrw1 advise : input stream read error !", true},
+        AdviseFailure{"SecondSampleFails", [](FaultyStream& in, auto&) { in.failReadAt = 1; },
+                      "Lzrw1 advise : input stream read error !", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class FileFailures : public ::testing::Test {
 protected:
@@ -627,5 +908,61 @@ TEST(Tlzrw1Test, AnEventDuringAnOperationCannotStartAnother)
     EXPECT_EQ(z.Decompress(), 200000);
     EXPECT_EQ(ReadFileBytes(dir.filePath("back.dbf").toStdString()), input);
 }
+
+// An event during an operation that would swap its files or streams is
+// refused the same way: the running operation ends where it was meant to.
+struct SwapCase {
+    const char* name;
+    std::function<void(Tlzrw1& z, TMemoryStream& other, const std::string& dir)> swap;
+};
+
+class SwapDuringAnOperation : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapDuringAnOperation, IsRefused)
+{
+    QTemporaryDir dir;
+    const std::string in = dir.filePath("livres.dbf").toStdString();
+    const std::string out = dir.filePath("livres.fbd").toStdString();
+    const Bytes input = WordySample(200000, 4);
+    WriteFileBytes(in, input);
+    Tlzrw1 z;
+    z.SetInputFile(in);
+    z.SetOutputFile(out);
+    TMemoryStream other;
+    std::string refusal = "not tried";
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            try {
+                GetParam().swap(z, other, dir.path().toStdString());
+                refusal = "accepted";
+            } catch (const ELzrw1Exception& e) {
+                refusal = e.Message();
+            }
+        },
+        Qt::QueuedConnection);
+    z.Compress();
+    EXPECT_EQ(refusal, "Lzrw1 : Another operation is running on this component !");
+    EXPECT_EQ(z.InputFile(), in);
+    EXPECT_EQ(z.OutputFile(), out);
+    EXPECT_FALSE(z.UseStream());
+    EXPECT_EQ(z.InputStream(), nullptr);
+    EXPECT_EQ(z.OutputStream(), nullptr);
+    EXPECT_EQ(DirectoryEntries(dir.path().toStdString()), (std::vector<std::string>{"livres.dbf", "livres.fbd"}));
+    z.SetInputFile(out);
+    z.SetOutputFile(dir.filePath("back.dbf").toStdString());
+    z.Decompress();
+    EXPECT_EQ(ReadFileBytes(dir.filePath("back.dbf").toStdString()), input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setters, SwapDuringAnOperation,
+    ::testing::Values(
+        SwapCase{"InputFile", [](Tlzrw1& z, auto&, const std::string& d) { z.SetInputFile(d + "/document.dbf"); }},
+        SwapCase{"OutputFile", [](Tlzrw1& z, auto&, const std::string& d) { z.SetOutputFile(d + "/document.fbd"); }},
+        SwapCase{"UseStream", [](Tlzrw1& z, auto&, auto&) { z.SetUseStream(true); }},
+        SwapCase{"InputStream", [](Tlzrw1& z, TMemoryStream& s, auto&) { z.SetInputStream(&s); }},
+        SwapCase{"OutputStream", [](Tlzrw1& z, TMemoryStream& s, auto&) { z.SetOutputStream(&s); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
