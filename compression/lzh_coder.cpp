@@ -256,14 +256,16 @@ void TLZH::DeleteNode(int p)
 
 // Keeps more than 56 bits in getbuf, left-aligned. Past the end of the
 // stream the input counts as zero bits; they are counted in getpad, so that
-// using one is an error rather than a guess.
+// using one is an error rather than a guess. Once the input has reported its
+// end it is not asked again: each ask costs the caller a refill attempt.
 void TLZH::FillBits(TReadProc& ReadProc)
 {
     while (getlen <= 56) {
-        std::uint8_t b;
-        std::uint16_t got;
-        ReadProc(&b, 1, got);
-        if (got != 1 || getpad > 0) {
+        std::uint8_t b = 0;
+        std::uint16_t got = 0;
+        if (getpad == 0)
+            ReadProc(&b, 1, got);
+        if (got != 1) {
             b = 0;
             getpad += 8;
         }

@@ -148,7 +148,7 @@ TEST(LzhCoder, StreamCutShortRaisesInsteadOfGuessing)
 
 TEST(LzhCoder, ShortStreamsThatLookAheadPastTheirEndStillDecode)
 {
-    // The decoder reads up to two bytes ahead of the bits it uses; at the end
+    // The decoder reads up to eight bytes ahead of the bits it uses; at the end
     // of a good stream those bytes are missing and that is no error.
     for (std::size_t n = 0; n < 200; ++n) {
         Bytes input = RandomBytes(n, static_cast<std::uint32_t>(n));
@@ -156,6 +156,33 @@ TEST(LzhCoder, ShortStreamsThatLookAheadPastTheirEndStillDecode)
         Bytes runs = Filled(n, static_cast<std::uint8_t>(n));
         EXPECT_EQ(LZHUnpackBytes(LZHPackBytes(runs), static_cast<std::int32_t>(n)), runs) << n;
     }
+}
+
+TEST(LzhCoder, InputIsNotAskedAgainAfterItsEnd)
+{
+    // The one-byte stream 04 with size 1: one ask gives the byte, the second
+    // reports the end, and the decoder asks no more.
+    struct Source { Bytes data{0x04}; std::size_t pos = 0; int asks = 0; } src;
+    TReadProc reader;
+    reader.Object = &src;
+    reader.Code = [](void* o, std::uint8_t* a, std::uint16_t n, std::uint16_t& out) {
+        auto* s = static_cast<Source*>(o);
+        ++s->asks;
+        out = 0;
+        while (out < n && s->pos < s->data.size())
+            a[out++] = s->data[s->pos++];
+    };
+    Bytes out;
+    TWriteProc writer;
+    writer.Object = &out;
+    writer.Code = [](void* o, const std::uint8_t* a, std::uint16_t n, std::uint16_t& taken) {
+        static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), a, a + n);
+        taken = n;
+    };
+    TLZH coder;
+    coder.LZHUnpack(1, reader, writer);
+    EXPECT_EQ(out, Bytes{0x78});
+    EXPECT_EQ(src.asks, 2);
 }
 
 TEST(LzhCoder, HugeClaimedSizeOnATinyStreamEndsWithAnError)
