@@ -6,6 +6,18 @@
 
 namespace {
 
+// A write callback that appends every byte to out.
+TWriteProc AppendingWriter(Bytes& out)
+{
+    TWriteProc writer;
+    writer.Object = &out;
+    writer.Code = [](void* o, const std::uint8_t* a, std::uint16_t n, std::uint16_t& taken) {
+        static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), a, a + n);
+        taken = n;
+    };
+    return writer;
+}
+
 struct PackCase {
     const char* name;
     Bytes input;
@@ -38,12 +50,7 @@ TEST(LzhCoder, EmptyInputGivesOneItemAndCountsNothing)
     TReadProc reader;
     reader.Code = [](void*, std::uint8_t*, std::uint16_t, std::uint16_t& out) { out = 0; };
     Bytes out;
-    TWriteProc writer;
-    writer.Object = &out;
-    writer.Code = [](void* o, const std::uint8_t* a, std::uint16_t n, std::uint16_t& taken) {
-        static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), a, a + n);
-        taken = n;
-    };
+    TWriteProc writer = AppendingWriter(out);
     std::int32_t count = -1;
     coder.LZHPack(count, reader, writer);
     EXPECT_EQ(count, 0);
@@ -173,12 +180,7 @@ TEST(LzhCoder, InputIsNotAskedAgainAfterItsEnd)
             a[out++] = s->data[s->pos++];
     };
     Bytes out;
-    TWriteProc writer;
-    writer.Object = &out;
-    writer.Code = [](void* o, const std::uint8_t* a, std::uint16_t n, std::uint16_t& taken) {
-        static_cast<Bytes*>(o)->insert(static_cast<Bytes*>(o)->end(), a, a + n);
-        taken = n;
-    };
+    TWriteProc writer = AppendingWriter(out);
     TLZH coder;
     coder.LZHUnpack(1, reader, writer);
     EXPECT_EQ(out, Bytes{0x78});
