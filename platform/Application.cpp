@@ -1,5 +1,8 @@
 #include "Application.h"
 
+#include "Dialogs.h"
+#include "Exception.h"
+
 #include <QCoreApplication>
 #include <chrono>
 
@@ -34,4 +37,19 @@ int TApplication::Run()
     if (!QCoreApplication::instance())
         return 0;
     return QCoreApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    const auto* own = dynamic_cast<const Exception*>(&e);
+    ShowErrorBox(FTitle, own ? own->Message() : std::string(e.what()));
+}
+
+void TApplication::Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }

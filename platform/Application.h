@@ -1,6 +1,8 @@
 #pragma once
 // The application object: title, message pump and the one event loop.
 #include <chrono>
+#include <exception>
+#include <functional>
 #include <string>
 
 class TApplication {
@@ -14,6 +16,12 @@ public:
     void ProcessMessages();
     // The message loop, until the main window closes.
     int Run();
+
+    // The error box of an exception that left an event handler: its message
+    // under the application title.
+    void ShowException(const std::exception& e);
+    // Runs an event handler; an exception leaving it goes to ShowException.
+    void Dispatch(const std::function<void()>& handler);
 
 private:
     std::string FTitle;

@@ -233,12 +233,56 @@ void TControl::SetParent(TWinControl* AParent)
         if (FParentColor)
             Perform(CM_PARENTCOLORCHANGED, 0, 0);
         QWidget::setVisible(FVisible);
+        if (FAlign != alNone)
+            FParent->Realign();
     }
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+    if (FAlign != alNone && FParent)
+        FParent->Realign();
+}
+
+void TControl::SetAlign(TAlign value)
+{
+    if (value == FAlign)
+        return;
+    FAlign = value;
+    if (FParent)
+        FParent->Realign();
+}
+
+void TWinControl::Realign()
+{
+    int top = 0, bottom = height(), left = 0, right = width();
+    for (TAlign pass : {alTop, alBottom, alLeft, alRight, alClient})
+        for (TControl* c : FControls) {
+            if (c->FAlign != pass)
+                continue;
+            switch (pass) {
+            case alTop:
+                c->setGeometry(left, top, std::max(0, right - left), c->height());
+                top += c->height();
+                break;
+            case alBottom:
+                bottom -= c->height();
+                c->setGeometry(left, bottom, std::max(0, right - left), c->height());
+                break;
+            case alLeft:
+                c->setGeometry(left, top, c->width(), std::max(0, bottom - top));
+                left += c->width();
+                break;
+            case alRight:
+                right -= c->width();
+                c->setGeometry(right, top, c->width(), std::max(0, bottom - top));
+                break;
+            default:
+                c->setGeometry(left, top, std::max(0, right - left), std::max(0, bottom - top));
+                break;
+            }
+        }
 }
 
 void TControl::SetCaption(const std::string& value)
@@ -817,6 +861,9 @@ bool TWinControl::event(QEvent* event)
         HandleKeyRelease(static_cast<QKeyEvent*>(event));
         event->accept();
         return true;
+    case QEvent::Resize:
+        Realign();
+        return TControl::event(event);
     default:
         return TControl::event(event);
     }

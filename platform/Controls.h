@@ -51,6 +51,9 @@ using TShiftState = unsigned;
 constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlignment { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// Where a control sits in its parent: alTop and alBottom take the parent's
+// width and keep their height, alClient takes what the others leave.
+enum TAlign { alNone = 0, alTop, alBottom, alLeft, alRight, alClient };
 
 // Mouse message key flags.
 constexpr unsigned MK_LBUTTON = 0x01, MK_RBUTTON = 0x02, MK_SHIFT = 0x04, MK_CONTROL = 0x08, MK_MBUTTON = 0x10;
@@ -150,6 +153,8 @@ public:
     void SetHeight(int value) { SetBounds(Left(), Top(), Width(), value); }
     virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
     TRect ClientRect() const { return Rect(0, 0, Width(), Height()); }
+    TAlign Align() const { return FAlign; }
+    void SetAlign(TAlign value);
 
     // The text of the control, at most 255 characters.
     const std::string& Caption() const { return FCaption; }
@@ -239,6 +244,7 @@ private:
     void FontChanged();
 
     TWinControl* FParent = nullptr;
+    TAlign FAlign = alNone;
     std::string FCaption;
     std::string FHint;
     bool FShowHint = false;
@@ -278,6 +284,8 @@ public:
     // A top-level control that acts as a form; a control without a parent
     // counts as none unless it says so.
     virtual bool IsForm() const { return false; }
+    // Lays the aligned child controls out, in the order they were inserted.
+    void Realign();
 
     // Windowed controls below this one in tab order, nested ones after their parent.
     void GetTabOrderList(std::vector<TWinControl*>& list) const;

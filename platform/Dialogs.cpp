@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -89,6 +90,16 @@ QString QtFilter(const std::string& filter)
     return out.join(";;");
 }
 
+// The dialog adds the default extension to a name typed without one.
+std::string WithDefaultExt(const std::string& name, const std::string& ext)
+{
+    if (ext.empty())
+        return name;
+    const auto slash = name.find_last_of('/');
+    const std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+    return leaf.find('.') == std::string::npos ? name + "." + ext : name;
+}
+
 } // namespace
 
 std::string MessageDlgTitle(TMsgDlgType type)
@@ -147,7 +158,7 @@ bool TOpenDialog::Execute()
         gScript->FileNames.pop_front();
         if (name.empty())
             return false;
-        FFileName = name;
+        FFileName = WithDefaultExt(name, FDefaultExt);
         return true;
     }
     if (!HaveWindows())
@@ -157,8 +168,40 @@ bool TOpenDialog::Execute()
                                     : QFileDialog::getOpenFileName(nullptr, QString(), start, QtFilter(FFilter));
     if (chosen.isEmpty())
         return false;
-    FFileName = chosen.toStdString();
+    FFileName = WithDefaultExt(chosen.toStdString(), FDefaultExt);
     return true;
+}
+
+int ChooseFromList(const std::string& title, const std::vector<std::string>& items)
+{
+    if (gScript) {
+        if (gScript->Choices.empty())
+            throw std::logic_error("No scripted choice for the list \"" + title + "\"");
+        const std::string name = gScript->Choices.front();
+        gScript->Choices.pop_front();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i] == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+    if (!HaveWindows() || items.empty())
+        return -1;
+    QStringList list;
+    for (const std::string& s : items)
+        list << QString::fromStdString(s);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(nullptr, QString::fromStdString(title), QString(), list, 0, false, &ok);
+    return ok ? static_cast<int>(list.indexOf(chosen)) : -1;
+}
+
+void ShowErrorBox(const std::string& title, const std::string& msg)
+{
+    TShownBox box;
+    box.Title = title;
+    box.Text = msg;
+    box.Type = mtError;
+    box.Buttons = {"&OK"};
+    ShowBox(box, {mrOK});
 }
 
 TDialogScript* SetDialogScript(TDialogScript* script)

@@ -43,6 +43,13 @@ TModalResult MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons
 void ShowMessage(const std::string& msg);
 void MessageBeep(unsigned type);
 
+// A modal list to pick one item from; the index chosen, -1 when the user
+// cancels. Scripted: the next of the script's Choices names the item (an
+// empty or unknown name cancels).
+int ChooseFromList(const std::string& title, const std::vector<std::string>& items);
+// The application's error box: the message under the given title, one OK button.
+void ShowErrorBox(const std::string& title, const std::string& msg);
+
 // Title of a message box of that type.
 std::string MessageDlgTitle(TMsgDlgType type);
 
@@ -54,6 +61,9 @@ public:
     void SetFilter(const std::string& value) { FFilter = value; }
     const std::string& FileName() const { return FFileName; }
     void SetFileName(const std::string& value) { FFileName = value; }
+    // Extension added (after a ".") to a chosen name that has none.
+    const std::string& DefaultExt() const { return FDefaultExt; }
+    void SetDefaultExt(const std::string& value) { FDefaultExt = value; }
     // Shows the dialog; true when the user chose a file (FileName holds it).
     bool Execute();
 
@@ -63,6 +73,7 @@ protected:
 private:
     std::string FFilter;
     std::string FFileName;
+    std::string FDefaultExt;
 };
 
 class TSaveDialog : public TOpenDialog {

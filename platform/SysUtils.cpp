@@ -3,6 +3,8 @@
 #include "Exception.h"
 
 #include <charconv>
+#include <cstdio>
+#include <ctime>
 
 std::string IntToStr(std::int64_t value)
 {
@@ -50,4 +52,44 @@ std::string ShortConcat(std::string_view a, std::string_view b)
     std::string joined(a);
     joined.append(b);
     return ShortString(joined);
+}
+
+namespace {
+// Days from 1970-01-01 to the civil date (proleptic Gregorian).
+long long DaysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+constexpr long long UnixEpochSerial = 25569; // 1970-01-01
+} // namespace
+
+TDateTime Date()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<TDateTime>(
+        DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) +
+        UnixEpochSerial);
+}
+
+std::string DateToStr(TDateTime value)
+{
+    long long z = static_cast<long long>(value) - UnixEpochSerial + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
+    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = static_cast<long long>(yoe) + era * 400 + (m <= 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u/%02u/%04lld", d, m, y);
+    return text;
 }

@@ -21,3 +21,10 @@ std::string ShortString(std::string_view text);
 
 // Joins two texts as a short string: the result is cut at 255 characters.
 std::string ShortConcat(std::string_view a, std::string_view b);
+
+// Days since 1899-12-30, the fraction being the time of day.
+using TDateTime = double;
+// Today, at midnight, in local time.
+TDateTime Date();
+// The date in the short date format, "dd/mm/yyyy".
+std::string DateToStr(TDateTime value);

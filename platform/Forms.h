@@ -1,0 +1,51 @@
+#pragma once
+// TForm: a top-level window. Its bounds are the outer size, frame and
+// caption included, as the stored forms give them; the widget itself is the
+// client area. It fills the client area with its Color, then runs OnPaint.
+#include "Controls.h"
+
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner = nullptr);
+
+    bool IsForm() const override { return true; }
+
+    // Frame and caption of the classic window: 4 pixels each side, a
+    // 19-pixel caption bar.
+    static constexpr int FrameWidth = 8;
+    static constexpr int FrameHeight = 27;
+
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+    // Outer size, frame and caption included.
+    int Width() const { return width() + FrameWidth; }
+    int Height() const { return height() + FrameHeight; }
+    int ClientWidth() const { return width(); }
+    int ClientHeight() const { return height(); }
+    void SetClientWidth(int value) { resize(value, height()); }
+    void SetClientHeight(int value) { resize(width(), value); }
+
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition value) { FPosition = value; }
+
+    // Valid while OnPaint runs.
+    TCanvas& Canvas() { return FCanvas; }
+
+    // Runs OnCreate; an exception leaving it goes to the application's
+    // error box and the window is made all the same.
+    void DoCreate();
+    void Close() { close(); }
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnPaint;
+
+    void CMTextChanged(TMessage& Message) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    TPosition FPosition = poDesigned;
+    TPainterCanvas FCanvas;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The product library's functions as both programs call them. A text result
+// is written into the caller's 256-byte area as a length byte followed by
+// the characters (at most 255); arguments come in the same form.
+//
+// State lives in the settings directory: $QIRSYST_HOME when set, else
+// ~/.local/share/qirsyst. Its "qirsyst.ini" (section General) holds the
+// current base (keys "base" = directory, "nom" = name) and the colours
+// (keys couleur1..couleur4, decimal, default 15007485). With no base set,
+// the current base is the demo base in <settings>/demo.
+#include "Graphics.h"
+
+#include <cstdint>
+#include <string>
+
+using TQirText = std::uint8_t[256];
+
+void VERSIONETNOM(TQirText& result);
+void NOMBASE(TQirText& result);
+void QUELDIR(TQirText& result);
+void BASELIVR(TQirText& result);
+void BASEDOC(TQirText& result);
+void BASEELEV(TQirText& result);
+void BASELECTEUR(TQirText& result);
+TColor COULTEXTE(const TQirText& iniName);
+TColor COULFOND(const TQirText& iniName);
+TColor COULBOITE(const TQirText& iniName);
+TColor COULGRILLE(const TQirText& iniName);
+void AFFCHOIX();
+void AFFMESSA(const TQirText& heading, const TQirText& line1, const TQirText& line2);
+
+// Helpers of the callers: a text into the length-prefixed form (cut at 255), and back.
+void ToQirText(const std::string& text, TQirText& out);
+std::string FromQirText(const TQirText& text);
+
+namespace qirsyst {
+// The settings directory, with a trailing "/".
+std::string SettingsDir();
+// Makes the given base current (written into the settings).
+void SetCurrentBase(const std::string& dir, const std::string& name);
+} // namespace qirsyst
