@@ -1,0 +1,22 @@
+// The backup program: units start in order, then the title, the main
+// window from its stored form, and the message loop until it closes.
+#include "Application.h"
+#include "PaintUtil.h"
+#include "Unit1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    BindOptionalApis();
+    Application->SetTitle("Didevar");
+    CreateForm1();
+    Form1->show();
+    const int rc = Application->Run();
+    delete Form1;
+    Form1 = nullptr;
+    delete fond;
+    fond = nullptr;
+    return rc;
+}

@@ -1,0 +1,364 @@
+#include "Unit1.h"
+
+#include "Application.h"
+#include "Qirsyst.h"
+#include "Screen.h"
+#include "SysUtils.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteAll(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Bytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(i % 7 == 0 ? rng() : 'A' + i % 23);
+    return s;
+}
+
+const char* const LFCR = "\n\r";
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = fs::temp_directory_path() / ("zivudo_test_" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        base = home / "demo";
+        sets = home / "sauve";
+        fs::create_directories(base);
+        fs::create_directories(sets);
+        setenv("QIRSYST_HOME", home.c_str(), 1);
+        table = Bytes(70000, 1);
+        index = Bytes(9000, 2);
+        WriteAll(base / "livres.dbf", table);
+        WriteAll(base / "livres.mdx", index);
+        SetDialogScript(&script);
+        Application->SetTitle("Didevar");
+        CreateForm1();
+        form = Form1;
+    }
+    void TearDown() override
+    {
+        delete Form1;
+        Form1 = nullptr;
+        delete fond;
+        fond = nullptr;
+        SetDialogScript(nullptr);
+        unsetenv("QIRSYST_HOME");
+        fs::remove_all(home);
+    }
+    std::string Lib(const char* leaf) const { return (base / leaf).string(); }
+    std::string Set(const char* leaf) const { return (sets / leaf).string(); }
+
+    // Saves the books table into sauve/LIVRES.qir.
+    void Backup()
+    {
+        form->ledlivre->SetChecked(true);
+        script.FileNames = {Set("LIVRES")};
+        form->sauvegarde->Click();
+    }
+
+    fs::path home, base, sets;
+    std::string table, index;
+    TDialogScript script;
+    TForm1* form = nullptr;
+};
+
+TEST_F(WindowTest, CreationTakesCaptionNameAndColoursFromTheLibrary)
+{
+    TQirText t{}, ini{};
+    VERSIONETNOM(t);
+    EXPECT_EQ(form->Caption(), FromQirText(t));
+    EXPECT_NE(form->Caption(), "Form1");
+    EXPECT_EQ(form->nombas->Caption(), "Base de démonstration");
+    ToQirText("QIR2.INI", ini);
+    EXPECT_EQ(form->Color(), COULFOND(ini));
+    EXPECT_EQ(form->Panel1->Color(), COULBOITE(ini));
+    EXPECT_EQ(form->ledlivre->LitColor(), COULFOND(ini));
+    EXPECT_EQ(form->ledlivre->UnlitColor(), COULGRILLE(ini));
+    EXPECT_EQ(form->sauvegarde->FaceColor(), COULBOITE(ini));
+    EXPECT_EQ(form->sauvegarde->ShadowColor(), COULGRILLE(ini));
+    EXPECT_EQ(form->compresseur->Color(), COULGRILLE(ini));
+    EXPECT_EQ(form->compresseur->Font().Color(), COULTEXTE(ini));
+    EXPECT_TRUE(form->ledeleve->Checked());
+    EXPECT_EQ(fond, nullptr);
+    // Stored layout: outer 397 x 329, panel on top, status bar at the bottom.
+    EXPECT_EQ(form->Width(), 397);
+    EXPECT_EQ(form->Height(), 329);
+    EXPECT_EQ(form->Panel1->geometry(), QRect(0, 0, 389, 41));
+    EXPECT_EQ(form->compresseur->geometry(), QRect(0, 261, 389, 41));
+    EXPECT_EQ(form->btnchangebase->Hint(), "Ouvrir une autre\r\nBASE de QIR11");
+    EXPECT_EQ(form->btnquitte->Glyph().Width(), 32);
+    EXPECT_EQ(form->btnquitte->Glyph().Height(), 16);
+    EXPECT_EQ(form->SaveDialogue->Filter(), "Sauvegarde QIR11|*.qir");
+    EXPECT_TRUE(script.Boxes.empty());
+
+    form->show();
+    QImage shot = form->grab().toImage();
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR")) {
+        fs::create_directories(dir);
+        shot.save(QString::fromStdString(std::string(dir) + "/zivudo_window.png"));
+    }
+    const QColor bg = shot.pixelColor(300, 70);
+    EXPECT_EQ(bg.red() | bg.green() << 8 | bg.blue() << 16, COULFOND(ini));
+}
+
+TEST_F(WindowTest, RadioGroupChoosesTheTable)
+{
+    struct Case {
+        TLEDRadioButton* TForm1::*led;
+        const char* leaf;
+    };
+    const Case cases[] = {{&TForm1::ledlivre, "livres.dbf"},
+                          {&TForm1::leddocument, "document.dbf"},
+                          {&TForm1::ledlecteur, "lecteurs.dbf"},
+                          {&TForm1::ledeleve, "eleves.dbf"}};
+    for (const Case& c : cases) {
+        (form->*c.led)->SetChecked(true);
+        EXPECT_EQ(form->quelnom(), Lib(c.leaf));
+        int checked = form->ledeleve->Checked() + form->ledlivre->Checked() + form->leddocument->Checked() +
+                      form->ledlecteur->Checked();
+        EXPECT_EQ(checked, 1);
+    }
+}
+
+TEST_F(WindowTest, BackupThenRestoreRoundTrip)
+{
+    Backup();
+    const std::string date = DateToStr(Date());
+    const std::string descriptor = "Sauvegarde effectu\xE9" "e le:" + date + "\r\n" +
+                                   "Base sauvegard\xE9" "e:Base de d\xE9monstration\r\n" + Lib("livres.dbf") +
+                                   "\r\n" + Set("LIVRES.fbd") + "\r\n" + Lib("livres.mdx") + "\r\n" +
+                                   Set("LIVRES.xdm") + "\r\n";
+    EXPECT_EQ(ReadAll(sets / "LIVRES.qir"), descriptor);
+    ASSERT_TRUE(fs::exists(sets / "LIVRES.fbd"));
+    ASSERT_TRUE(fs::exists(sets / "LIVRES.xdm"));
+    EXPECT_EQ(ReadAll(sets / "LIVRES.fbd").substr(0, 4), "!HZL");
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_TRUE(script.Boxes[0].Plain);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("SAUVEGARDE DES FICHIERS") + LFCR + Lib("livres.dbf") + LFCR +
+                                        "sauvé sous:" + LFCR + Set("LIVRES.fbd"));
+    ASSERT_EQ(script.FileDialogs.size(), 1u);
+    EXPECT_TRUE(script.FileDialogs[0].Save);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    // The table changes after the backup; the restore brings the saved one back.
+    WriteAll(base / "livres.dbf", "changed table");
+    WriteAll(base / "livres.mdx", "changed index");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[0].Title, "Information");
+    EXPECT_EQ(script.Boxes[0].Buttons, (std::vector<std::string>{"&Oui", "&Non"}));
+    EXPECT_EQ(script.Boxes[0].Text, "Sauvegarde effectuée le:" + date + LFCR + "Base sauvegardée:Base de démonstration" +
+                                        LFCR + "Récupération des fichiers" + LFCR + Lib("livres.dbf"));
+    EXPECT_EQ(script.Boxes[1].Text,
+              std::string("RECUPERATION DES FICHIERS") + LFCR + Lib("livres.dbf") + LFCR + "effectuée avec succès.");
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+    EXPECT_EQ(ReadAll(base / "livres.db_"), "changed table");
+    EXPECT_EQ(ReadAll(base / "livres.md_"), "changed index");
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    // A second restore replaces the safety copies with what the first wrote.
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    EXPECT_EQ(ReadAll(base / "livres.db_"), table);
+    EXPECT_EQ(ReadAll(base / "livres.md_"), index);
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+}
+
+TEST_F(WindowTest, RestoreWithoutTableMakesNoSafetyCopies)
+{
+    Backup();
+    fs::remove(base / "livres.dbf");
+    fs::remove(base / "livres.mdx");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+    EXPECT_FALSE(fs::exists(base / "livres.db_"));
+    EXPECT_FALSE(fs::exists(base / "livres.md_"));
+}
+
+TEST_F(WindowTest, CancelPathsChangeNothing)
+{
+    script.FileNames = {""};
+    form->sauvegarde->Click();
+    EXPECT_TRUE(fs::is_empty(sets));
+    script.FileNames = {""};
+    form->recuperation->Click();
+    EXPECT_TRUE(script.Boxes.empty());
+
+    Backup();
+    WriteAll(base / "livres.dbf", "current");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrNo};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), "current");
+    EXPECT_FALSE(fs::exists(base / "livres.db_"));
+}
+
+TEST_F(WindowTest, MissingDescriptorIsReported)
+{
+    script.FileNames = {Set("absent.qir")};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_TRUE(script.Boxes[0].Plain);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Récupération impossible") + LFCR + "fichier *.qir introuvable");
+}
+
+TEST_F(WindowTest, FailedDecompressionPutsTheTableBack)
+{
+    Backup();
+    // The index's compressed file is damaged: the second decompression fails.
+    std::string xdm = ReadAll(sets / "LIVRES.xdm");
+    WriteAll(sets / "LIVRES.xdm", xdm.substr(0, 12));
+    WriteAll(base / "livres.dbf", "current table");
+    WriteAll(base / "livres.mdx", "current index");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Title, "Didevar");
+    EXPECT_EQ(script.Boxes[1].Type, mtError);
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), "current table");
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), "current index");
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(WindowTest, MissingIndexLeavesTheTableInPlace)
+{
+    Backup();
+    fs::remove(base / "livres.mdx");
+    WriteAll(base / "livres.dbf", "current table");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Title, "Didevar");
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), "current table");
+    EXPECT_FALSE(fs::exists(base / "livres.db_"));
+}
+
+TEST_F(WindowTest, MissingOldIndexCopyDoesNotStopTheRestore)
+{
+    Backup();
+    WriteAll(base / "livres.db_", "old copy");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    WriteAll(base / "livres.dbf", "current table");
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(ReadAll(base / "livres.db_"), "current table");
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+}
+
+TEST_F(WindowTest, CraftedDescriptorIsRefusedBeforeTheQuestion)
+{
+    struct Case {
+        std::string target, index;
+    };
+    const Case cases[] = {{(home / "evil.txt").string(), (home / "evil.mdx").string()},
+                          {Lib("livres.dbf"), (home / "ailleurs.mdx").string()},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        WriteAll(sets / "x.qir", "a\r\nb\r\n" + c.target + "\r\n" + Set("x.fbd") + "\r\n" + c.index + "\r\n" +
+                                     Set("x.xdm") + "\r\n");
+        script.Boxes.clear();
+        script.FileNames = {Set("x.qir")};
+        form->recuperation->Click();
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_EQ(script.Boxes[0].Text, std::string("Récupération impossible") + LFCR + "fichier *.qir invalide");
+    }
+    EXPECT_FALSE(fs::exists(home / "evil.txt"));
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+}
+
+TEST_F(WindowTest, DescriptorNamedLikeTheTableIsRefused)
+{
+    form->ledlivre->SetChecked(true);
+    for (const char* leaf : {"livres.dbf", "livres.mdx"}) {
+        script.Boxes.clear();
+        script.FileNames = {Lib(leaf)};
+        form->sauvegarde->Click();
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR + "nom de fichier *.qir invalide");
+    }
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+}
+
+TEST_F(WindowTest, FailedCompressionShowsTheErrorAndNoSuccess)
+{
+    form->leddocument->SetChecked(true); // document.dbf does not exist
+    script.FileNames = {Set("DOC.qir")};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Title, "Didevar");
+    EXPECT_TRUE(fs::exists(sets / "DOC.qir"));
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(WindowTest, ChangingTheBaseChangesOnlyTheLabel)
+{
+    fs::create_directories(home / "ecole");
+    WriteAll(home / "ecole" / "livres.dbf", "x");
+    form->ledlivre->SetChecked(true);
+    script.Choices = {"ecole"};
+    form->btnchangebase->Click();
+    EXPECT_EQ(form->nombas->Caption(), "ecole");
+    EXPECT_TRUE(form->ledlivre->Checked());
+    EXPECT_EQ(form->quelnom(), (home / "ecole" / "livres.dbf").string());
+}
+
+TEST_F(WindowTest, BackgroundTilesCoverTheOuterSize)
+{
+    // 100 x 50 tiles over the 397 x 329 window: columns 0..3, rows 0..6.
+    fond = new TBitmap;
+    fond->SetSize(100, 50);
+    fond->Canvas().Brush().SetColor(clRed);
+    fond->Canvas().FillRect(Rect(0, 0, 100, 50));
+    form->show();
+    QImage shot = form->grab().toImage();
+    const QColor c = shot.pixelColor(380, 250);
+    EXPECT_EQ(c, QColor(255, 0, 0));
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR"))
+        shot.save(QString::fromStdString(std::string(dir) + "/zivudo_window_tiled.png"));
+}
+
+} // namespace
