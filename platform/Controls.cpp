@@ -241,6 +241,9 @@ void TControl::SetParent(TWinControl* AParent)
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     setGeometry(ALeft, ATop, std::max(0, AWidth), std::max(0, AHeight));
+    // A hidden widget gets its resize event only when shown: lay out now.
+    if (auto* self = dynamic_cast<TWinControl*>(this))
+        self->Realign();
     if (FAlign != alNone && FParent)
         FParent->Realign();
 }

@@ -16,6 +16,7 @@ void TForm::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 {
     move(ALeft, ATop);
     resize(std::max(0, AWidth - FrameWidth), std::max(0, AHeight - FrameHeight));
+    Realign();
 }
 
 void TForm::DoCreate()

@@ -41,3 +41,16 @@ TEST(SysUtils, IntToStrAndStrToInt)
         }
     }
 }
+
+TEST(SysUtils, DateToStrIsDayMonthYear)
+{
+    struct Case {
+        TDateTime serial;
+        const char* text;
+    };
+    const Case cases[] = {{25569, "01/01/1970"}, {36526, "01/01/2000"}, {46382, "26/12/2026"}, {36585, "29/02/2000"},
+                          {2, "01/01/1900"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(DateToStr(c.serial), c.text);
+    EXPECT_EQ(Date(), static_cast<TDateTime>(static_cast<long long>(Date())));
+}
