@@ -5,7 +5,9 @@
 #include "Screen.h"
 #include "SysUtils.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -359,6 +361,59 @@ TEST_F(WindowTest, BackgroundTilesCoverTheOuterSize)
     EXPECT_EQ(c, QColor(255, 0, 0));
     if (const char* dir = std::getenv("TEST_OUTPUT_DIR"))
         shot.save(QString::fromStdString(std::string(dir) + "/zivudo_window_tiled.png"));
+}
+
+TEST_F(WindowTest, NoSecondOperationWhileOneRuns)
+{
+    bool ran = false;
+    // Runs from inside the compression, which lets posted events through.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            ran = true;
+            EXPECT_TRUE(form->Busy());
+            form->recuperation->Click();
+            form->sauvegarde->Click();
+        },
+        Qt::QueuedConnection);
+    Backup();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(script.FileDialogs.size(), 1u);
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(WindowTest, RoundTripOfEveryTableOfTheDemoBase)
+{
+    fs::remove_all(base);
+    fs::create_directories(base);
+    ASSERT_EQ(std::system((std::string(MAKE_DEMO_BASE) + " " + base.string() + " >/dev/null").c_str()), 0);
+    struct Case {
+        TLEDRadioButton* TForm1::*led;
+        const char* table;
+        const char* index;
+    };
+    const Case cases[] = {{&TForm1::ledeleve, "eleves.dbf", "eleves.mdx"},
+                          {&TForm1::ledlivre, "livres.dbf", "livres.mdx"},
+                          {&TForm1::leddocument, "document.dbf", "document.mdx"},
+                          {&TForm1::ledlecteur, "lecteurs.dbf", "lecteurs.mdx"}};
+    for (const Case& c : cases) {
+        const std::string t = ReadAll(base / c.table), i = ReadAll(base / c.index);
+        ASSERT_FALSE(t.empty()) << c.table;
+        (form->*c.led)->SetChecked(true);
+        script.Boxes.clear();
+        script.FileNames = {Set(c.table) + ".qir"};
+        form->sauvegarde->Click();
+        ASSERT_EQ(script.Boxes.size(), 1u) << script.Boxes[0].Text;
+        fs::remove(base / c.table);
+        WriteAll(base / c.index, "abimé");
+        script.FileNames = {Set(c.table) + ".qir"};
+        script.Buttons = {mrYes};
+        form->recuperation->Click();
+        ASSERT_EQ(script.Boxes.size(), 3u);
+        EXPECT_EQ(ReadAll(base / c.table), t) << c.table;
+        EXPECT_EQ(ReadAll(base / c.index), i) << c.index;
+    }
 }
 
 } // namespace
