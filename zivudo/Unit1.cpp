@@ -174,12 +174,19 @@ void TForm1::sauvegardeClick(TComponent*)
     for (const std::string& line : lines)
         f.Writeln(backupset::ToDisk(line));
     f.Close();
-    compresseur->SetInputFile(lines[2]);
-    compresseur->SetOutputFile(lines[3]);
-    compresseur->Compress();
-    compresseur->SetInputFile(lines[4]);
-    compresseur->SetOutputFile(lines[5]);
-    compresseur->Compress();
+    try {
+        compresseur->SetInputFile(lines[2]);
+        compresseur->SetOutputFile(lines[3]);
+        compresseur->Compress();
+        compresseur->SetInputFile(lines[4]);
+        compresseur->SetOutputFile(lines[5]);
+        compresseur->Compress();
+    } catch (...) {
+        // Without its descriptor the half-written set cannot be restored:
+        // its new table must never meet the index of an earlier set.
+        DeleteFile(descriptor);
+        throw;
+    }
     Screen->SetCursor(crDefault);
     ShowMessage(ShortString("SAUVEGARDE DES FICHIERS" + std::string(MsgBreak) + lines[2] + MsgBreak + "sauvé sous:" +
                             MsgBreak + lines[3]));

@@ -332,8 +332,24 @@ TEST_F(WindowTest, FailedCompressionShowsTheErrorAndNoSuccess)
     form->sauvegarde->Click();
     ASSERT_EQ(script.Boxes.size(), 1u);
     EXPECT_EQ(script.Boxes[0].Title, "Didevar");
-    EXPECT_TRUE(fs::exists(sets / "DOC.qir"));
+    EXPECT_FALSE(fs::exists(sets / "DOC.qir"));
+    EXPECT_FALSE(fs::exists(sets / "DOC.fbd"));
     EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(form->Busy());
+}
+
+TEST_F(WindowTest, FailedIndexCompressionLeavesNoDescriptorOverAnOlderSet)
+{
+    Backup();
+    const std::string oldXdm = ReadAll(sets / "LIVRES.xdm");
+    fs::remove(base / "livres.mdx");
+    WriteAll(base / "livres.dbf", "newer table");
+    script.Boxes.clear();
+    Backup();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Title, "Didevar");
+    EXPECT_FALSE(fs::exists(sets / "LIVRES.qir"));
+    EXPECT_EQ(ReadAll(sets / "LIVRES.xdm"), oldXdm);
 }
 
 TEST_F(WindowTest, ChangingTheBaseChangesOnlyTheLabel)
