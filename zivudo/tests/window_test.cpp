@@ -432,4 +432,20 @@ TEST_F(WindowTest, RoundTripOfEveryTableOfTheDemoBase)
     }
 }
 
+TEST_F(WindowTest, TableThatCannotBeWrittenIsNotReplaced)
+{
+    Backup();
+    fs::remove(base / "livres.dbf");
+    fs::create_directories(base / "livres.dbf"); // there, but not a writable file
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Title, "Didevar");
+    EXPECT_EQ(script.Boxes[1].Text, "I/O error 5");
+    EXPECT_TRUE(fs::is_directory(base / "livres.dbf"));
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+}
+
 } // namespace
