@@ -16,6 +16,10 @@ fi
 program=zivudo
 [ "${1:-}" = "korvalen" ] && program=korvalen
 if [ -x "build/bin/$program" ]; then
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "No display to show the window on: start it from a desktop session (or set DISPLAY)."
+    exit 1
+  fi
   exec "build/bin/$program"
 fi
 echo "build/bin/$program is not built yet; the libraries and tools are in build/bin."
