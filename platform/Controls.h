@@ -197,6 +197,8 @@ public:
     // Asks for a repaint; Repaint paints now; Update paints what is pending.
     virtual void Invalidate();
     void Repaint();
+    // Repaints now, as Repaint does.
+    void Refresh() { Repaint(); }
     virtual void Update();
 
     virtual void Click();

@@ -1,0 +1,270 @@
+#include "Doubles.h"
+
+#include "Application.h"
+#include "Exception.h"
+#include "IniFiles.h"
+#include "Qirsyst.h"
+#include "Screen.h"
+#include "SysUtils.h"
+
+Tdouble* double_ = nullptr;
+
+namespace {
+
+std::string Qir(void (*f)(TQirText&))
+{
+    TQirText area{};
+    f(area);
+    return FromQirText(area);
+}
+
+void Messa(const std::string& heading, const std::string& line1, const std::string& line2)
+{
+    TQirText h{}, l1{}, l2{};
+    ToQirText(heading, h);
+    ToQirText(line1, l1);
+    ToQirText(line2, l2);
+    AFFMESSA(h, l1, l2);
+}
+
+// The hourglass for the time of a command, whatever way it ends.
+struct HourGlass {
+    HourGlass() { Screen->SetCursor(crHourGlass); }
+    ~HourGlass() { Screen->SetCursor(crDefault); }
+};
+
+// The conversion of a colour value: the whole text must be an integer.
+int ColourValue(const std::string& text)
+{
+    try {
+        return StrToInt(text);
+    } catch (const Exception&) {
+        throw Exception("'" + text + "' n'est pas une valeur entière correcte");
+    }
+}
+
+// The record being compared with those after it (one scan at a time).
+std::string cle1, cle2, cle3;
+
+// One pass from the current record: deletes the later records whose three
+// keys equal its own, then comes back to it.
+void SupprimeDoubles(Tdouble& f, TTable& table, TField& a, TField& b, TField& c, TDBText& progress)
+{
+    cle1 = ShortString(a.AsString());
+    cle2 = ShortString(b.AsString());
+    cle3 = ShortString(c.AsString());
+    TBookmark marque = table.GetBookmark();
+    // The bookmark is released however the pass ends.
+    struct Release {
+        TTable& t;
+        TBookmark m;
+        ~Release() { t.FreeBookmark(m); }
+    } release{table, marque};
+    table.Next();
+    while (!table.Eof()) {
+        if (ShortString(a.AsString()) == cle1 && ShortString(b.AsString()) == cle2 &&
+            ShortString(c.AsString()) == cle3) {
+            if (f.automatic->Checked()) {
+                table.Delete();
+            } else {
+                Screen->SetCursor(crDefault);
+                const TModalResult r = MessageDlg("Supprimer l'enregistrement?", mtInformation, {mbYes, mbNo}, 0);
+                if (r == mrYes)
+                    table.Delete();
+                Screen->SetCursor(crHourGlass);
+            }
+        }
+        table.Next();
+        progress.Refresh();
+    }
+    table.GotoBookmark(marque);
+}
+
+} // namespace
+
+Tdouble::Tdouble(TComponent* AOwner) : TForm(AOwner) {}
+
+void CreateDouble()
+{
+    double_ = new Tdouble(nullptr);
+    LoadStoredForm(*double_);
+    double_->DoCreate();
+}
+
+// The file-name part of a path. Both separators count: paths of this
+// system use "/", those of the library product "\".
+std::string Tdouble::Lenom(const std::string& chemin)
+{
+    std::string::size_type sep = std::string::npos;
+    for (std::string::size_type i = 0; i + 1 < chemin.size(); ++i)
+        if (chemin[i] == '\\' || chemin[i] == '/')
+            sep = i;
+    return sep == std::string::npos ? chemin : chemin.substr(sep + 1);
+}
+
+void Tdouble::compakune(const std::string& nomfich, TTablePack* table)
+{
+    {
+        HourGlass sablier;
+        Application->ProcessMessages();
+        try {
+            table->Close();
+            table->SetTableName(nomfich);
+            table->Open();
+            table->Pack();
+            table->Close();
+        } catch (const std::exception& e) {
+            Screen->SetCursor(crDefault);
+            MessageDlg(e.what(), mtError, {mbOK}, 0);
+            // The pack leaves the file whole when it fails: show it again
+            // rather than leave the page empty.
+            if (!table->Active()) {
+                try {
+                    table->Open();
+                } catch (const std::exception&) {
+                }
+            }
+            return;
+        }
+    }
+    ShowMessage("Compactage réussi");
+    table->Open();
+}
+
+void Tdouble::supprimun()
+{
+    SupprimeDoubles(*this, *Talivres, *TalivresTITRE, *TalivresAUTEUR, *TalivresEDITEUR, *titrelivres);
+}
+
+void Tdouble::supprimdoc()
+{
+    SupprimeDoubles(*this, *Tadoc, *TadocSUJET, *TadocDOCUMENT, *TadocNUMERO, *sujetdoc);
+}
+
+void Tdouble::supprimelev()
+{
+    SupprimeDoubles(*this, *Taeleve, *TaeleveNOM, *TaelevePRENOM, *TaeleveCLASSE, *nomeleve);
+}
+
+void Tdouble::FormCreate(TComponent*)
+{
+    SetCaption(Qir(VERSIONETNOM));
+    int couleur1, couleur2, couleur3, couleur4;
+    {
+        const TIniFile ini(Qir(QUELDIR) + "QIR2.INI");
+        couleur1 = ColourValue(ini.ReadString("General", "couleur1", "15007485"));
+        couleur3 = ColourValue(ini.ReadString("General", "couleur3", "15007485"));
+        couleur4 = ColourValue(ini.ReadString("General", "couleur4", "15007485"));
+        couleur2 = ColourValue(ini.ReadString("General", "couleur2", "15007485"));
+    }
+    SetColor(static_cast<TColor>(couleur2));
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent* c = Components(i);
+        if (auto* p = dynamic_cast<TPanel*>(c)) {
+            p->SetColor(static_cast<TColor>(couleur4));
+        } else if (auto* t = dynamic_cast<TDBText*>(c)) {
+            t->Font().SetColor(static_cast<TColor>(couleur1));
+            t->SetColor(static_cast<TColor>(couleur3));
+        } else if (auto* l = dynamic_cast<TLabel*>(c)) {
+            l->Font().SetColor(static_cast<TColor>(couleur1));
+        } else if (auto* led = dynamic_cast<TLEDRadioButton*>(c)) {
+            led->SetUnlitColor(static_cast<TColor>(couleur3));
+            led->SetLitColor(static_cast<TColor>(couleur4));
+            led->SetColor(static_cast<TColor>(couleur3));
+            led->Font().SetColor(static_cast<TColor>(couleur1));
+        } else if (auto* b = dynamic_cast<TShadowButton*>(c)) {
+            b->Font().SetColor(static_cast<TColor>(couleur1));
+            b->SetShadowColor(static_cast<TColor>(couleur4));
+        }
+    }
+    changedebase();
+}
+
+void Tdouble::btnautrelivreClick(TComponent*)
+{
+    AFFCHOIX();
+    changedebase();
+}
+
+void Tdouble::btnuneautreClick(TComponent*)
+{
+    TTablePack* table;
+    const char* prefixe;
+    const char* ligne2;
+    switch (Notebook->PageIndex()) {
+    case 0:
+        table = Taeleve, prefixe = "Les Elèves - ", ligne2 = "une base ELEVE";
+        break;
+    case 1:
+        table = Talivres, prefixe = "Les Livres - ", ligne2 = "une base LIVRE";
+        break;
+    case 2:
+        table = Tadoc, prefixe = "Les Documents - ", ligne2 = "une base DOCUMENT";
+        break;
+    default:
+        return;
+    }
+    if (OpenDialog->Execute()) {
+        table->Close();
+        table->SetTableName(OpenDialog->FileName());
+        motnoir->SetText(OpenDialog->FileName());
+        table->Open();
+        baseencours->SetCaption(ShortConcat(prefixe, Lenom(OpenDialog->FileName())));
+    } else {
+        Messa("Ouverture d'une base", "Ce n'est pas", ligne2);
+    }
+}
+
+void Tdouble::BtncompakClick(TComponent*)
+{
+    switch (Notebook->PageIndex()) {
+    case 0:
+        compakune(Qir(BASEELEV), Taeleve);
+        break;
+    case 1:
+        compakune(Qir(BASELIVR), Talivres);
+        break;
+    case 2:
+        compakune(Qir(BASEDOC), Tadoc);
+        break;
+    default:
+        break;
+    }
+}
+
+void Tdouble::BtnsupprimClick(TComponent*)
+{
+    HourGlass sablier;
+    Application->ProcessMessages();
+    TTablePack* table = nullptr;
+    void (Tdouble::*passe)() = nullptr;
+    switch (Notebook->PageIndex()) {
+    case 1:
+        table = Talivres, passe = &Tdouble::supprimun;
+        break;
+    case 2:
+        table = Tadoc, passe = &Tdouble::supprimdoc;
+        break;
+    default:
+        return;
+    }
+    table->First();
+    while (!table->Eof()) {
+        (this->*passe)();
+        table->Next();
+    }
+}
+
+void Tdouble::changedebase()
+{
+    Talivres->Close();
+    Talivres->SetTableName(Qir(BASELIVR));
+    Talivres->Open();
+    Tadoc->Close();
+    Tadoc->SetTableName(Qir(BASEDOC));
+    Tadoc->Open();
+    Taeleve->Close();
+    Taeleve->SetTableName(Qir(BASEELEV));
+    Taeleve->Open();
+    baseencours->SetCaption(Qir(NOMBASE));
+}

@@ -1,0 +1,312 @@
+// The stored form of Tdouble: its components in the order the form creates
+// them, each with its property values in stored order, applied through the
+// components' own setters as a form reader does.
+#include "Application.h"
+#include "Doubles.h"
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <variant>
+#include <vector>
+
+namespace {
+
+struct Bounds {
+    int l, t, w, h;
+};
+using Value = std::variant<int, bool, std::string, Bounds>;
+
+struct Prop {
+    const char* name;
+    Value value;
+};
+
+struct StoredComponent {
+    const char* name;
+    const char* className;
+    const char* parent; // nullptr: the form itself, or not visual; "0".."2": a notebook page
+    std::vector<Prop> props;
+};
+
+using S = std::string;
+
+std::vector<Prop> DataText(Bounds b, TAlignment a, const char* field, const char* source)
+{
+    return {{"Bounds", b}, {"Alignment", static_cast<int>(a)}, {"DataField", S(field)}, {"DataSource", S(source)}};
+}
+
+std::vector<Prop> Button(Bounds b, const char* caption, const char* hint, int tab, const char* click)
+{
+    return {{"Bounds", b},          {"Caption", S(caption)}, {"ParentShowHint", false}, {"ShowHint", true},
+            {"Hint", S(hint)},      {"TabOrder", tab},       {"OnClick", S(click)}};
+}
+
+const std::vector<StoredComponent>& StoredForm()
+{
+    static const std::vector<StoredComponent> form = {
+        {"double", "Tdouble", nullptr,
+         {{"Bounds", Bounds{95, 102, 369, 348}},
+          {"Font.Color", static_cast<int>(clBlack)},
+          {"Font.Height", -13},
+          {"Font.Name", S("Arial")},
+          {"Font.Style", 0},
+          {"Position", static_cast<int>(poScreenCenter)},
+          {"OnCreate", S("FormCreate")}}},
+        {"Notebook", "TTabbedNotebook", "double",
+         {{"Bounds", Bounds{0, 137, 361, 184}},
+          {"Align", static_cast<int>(alClient)},
+          {"HelpContext", 1005},
+          {"TabOrder", 0},
+          {"Pages", S("Les élèves|Les livres|Les documents")}}},
+        {"nomeleve", "TDBText", "0", DataText({16, 43, 325, 17}, taCenter, "NOM", "Dataeleve")},
+        {"DBText5", "TDBText", "0", DataText({16, 77, 325, 17}, taCenter, "PRENOM", "Dataeleve")},
+        {"DBText6", "TDBText", "0", DataText({16, 112, 325, 17}, taCenter, "CLASSE", "Dataeleve")},
+        {"DBNavigator2", "TDBNavigator", "0",
+         {{"Bounds", Bounds{16, 8, 321, 25}}, {"DataSource", S("Dataeleve")}, {"TabOrder", 0}}},
+        {"titrelivres", "TDBText", "1", DataText({8, 40, 329, 17}, taLeftJustify, "TITRE", "Datalivres")},
+        {"Auteurlivres", "TDBText", "1", DataText({8, 76, 337, 17}, taLeftJustify, "AUTEUR", "Datalivres")},
+        {"editeurlivres", "TDBText", "1", DataText({8, 112, 337, 17}, taLeftJustify, "EDITEUR", "Datalivres")},
+        {"Navilivres", "TDBNavigator", "1",
+         {{"Bounds", Bounds{8, 4, 336, 25}},
+          {"DataSource", S("Datalivres")},
+          {"ParentShowHint", false},
+          {"ShowHint", true},
+          {"TabOrder", 0}}},
+        {"sujetdoc", "TDBText", "2", DataText({16, 43, 325, 17}, taCenter, "SUJET", "Datadoc")},
+        {"DBText2", "TDBText", "2", DataText({16, 77, 325, 17}, taCenter, "DOCUMENT", "Datadoc")},
+        {"DBText3", "TDBText", "2", DataText({16, 112, 325, 17}, taCenter, "NUMERO", "Datadoc")},
+        {"DBNavigator1", "TDBNavigator", "2",
+         {{"Bounds", Bounds{16, 8, 321, 25}}, {"DataSource", S("Datadoc")}, {"TabOrder", 0}}},
+        {"motnoir", "TEdit", "2", {{"Bounds", Bounds{312, 120, 25, 24}}, {"TabOrder", 1}, {"Visible", false}}},
+        {"Panel1", "TPanel", "double",
+         {{"Bounds", Bounds{0, 0, 361, 137}}, {"Align", static_cast<int>(alTop)}, {"TabOrder", 1}}},
+        {"baseencours", "TLabel", "Panel1",
+         {{"Bounds", Bounds{8, 112, 345, 16}},
+          {"Alignment", static_cast<int>(taCenter)},
+          {"AutoSize", false},
+          {"Caption", S("Base en cours")},
+          {"Font.Color", static_cast<int>(clBlack)},
+          {"Font.Height", -13},
+          {"Font.Name", S("Arial")},
+          {"Font.Style", static_cast<int>(fsBold)},
+          {"ParentFont", false},
+          {"Transparent", true}}},
+        {"automatic", "TLEDRadioButton", "Panel1",
+         {{"Bounds", Bounds{80, 8, 97, 17}},
+          {"Caption", S("Automatique")},
+          {"Checked", true},
+          {"ParentShowHint", false},
+          {"ShowHint", true},
+          {"TabOrder", 0}}},
+        {"Manuel", "TLEDRadioButton", "Panel1",
+         {{"Bounds", Bounds{184, 8, 73, 17}},
+          {"Caption", S("Manuel")},
+          {"Checked", false},
+          {"ParentShowHint", false},
+          {"ShowHint", true},
+          {"TabOrder", 1}}},
+        {"btnautrelivre", "TShadowButton", "Panel1",
+         Button({32, 32, 120, 33}, "Changer de Base", "Choisir l'une des\r\ntrois bases", 2, "btnautrelivreClick")},
+        {"btnuneautre", "TShadowButton", "Panel1",
+         Button({208, 32, 120, 33}, "Une autre Base", "Choisir une base\r\nquelconque\r\nau format livres", 3,
+                "btnuneautreClick")},
+        {"Btnsupprim", "TShadowButton", "Panel1",
+         Button({32, 72, 120, 33}, "Supprimer", "Supprimer les fiches\r\ndes livres\r\nen plusieurs exemplaires", 4,
+                "BtnsupprimClick")},
+        {"Btncompak", "TShadowButton", "Panel1",
+         Button({208, 72, 120, 33}, "Compacter",
+                "Supprimer définitivement\r\nles fiches en plusieurs\r\nexemplaires", 5, "BtncompakClick")},
+        {"Talivres", "TTablePack", nullptr,
+         {{"TableName", S("livres.dbf")},
+          {"IndexFieldNames", S("NUMERO")},
+          {"TableType", static_cast<int>(ttDBase)},
+          {"Exclusive", true}}},
+        {"TalivresTITRE", "TStringField", nullptr, {{"DataSet", S("Talivres")}, {"FieldName", S("TITRE")}, {"Size", 100}}},
+        {"TalivresAUTEUR", "TStringField", nullptr, {{"DataSet", S("Talivres")}, {"FieldName", S("AUTEUR")}, {"Size", 30}}},
+        {"TalivresEDITEUR", "TStringField", nullptr,
+         {{"DataSet", S("Talivres")}, {"FieldName", S("EDITEUR")}, {"Size", 30}}},
+        {"Datalivres", "TDataSource", nullptr, {{"DataSet", S("Talivres")}}},
+        {"Tadoc", "TTablePack", nullptr,
+         {{"TableName", S("document.dbf")}, {"TableType", static_cast<int>(ttDBase)}, {"Exclusive", true}}},
+        {"TadocSUJET", "TStringField", nullptr, {{"DataSet", S("Tadoc")}, {"FieldName", S("SUJET")}, {"Size", 50}}},
+        {"TadocDOCUMENT", "TStringField", nullptr, {{"DataSet", S("Tadoc")}, {"FieldName", S("DOCUMENT")}, {"Size", 5}}},
+        {"TadocNUMERO", "TStringField", nullptr, {{"DataSet", S("Tadoc")}, {"FieldName", S("NUMERO")}, {"Size", 10}}},
+        {"Datadoc", "TDataSource", nullptr, {{"DataSet", S("Tadoc")}}},
+        {"Taeleve", "TTablePack", nullptr,
+         {{"TableName", S("eleves.dbf")}, {"TableType", static_cast<int>(ttDBase)}, {"Exclusive", true}}},
+        {"TaeleveNOM", "TStringField", nullptr, {{"DataSet", S("Taeleve")}, {"FieldName", S("NOM")}, {"Size", 30}}},
+        {"TaelevePRENOM", "TStringField", nullptr, {{"DataSet", S("Taeleve")}, {"FieldName", S("PRENOM")}, {"Size", 30}}},
+        {"TaeleveCLASSE", "TStringField", nullptr, {{"DataSet", S("Taeleve")}, {"FieldName", S("CLASSE")}, {"Size", 10}}},
+        {"Dataeleve", "TDataSource", nullptr, {{"DataSet", S("Taeleve")}}},
+        {"OpenDialog", "TOpenDialog", nullptr, {{"Filter", S("Les données|*.dbf|Tous|*.*")}}},
+    };
+    return form;
+}
+
+TComponent* CreateComponent(Tdouble& f, const StoredComponent& s)
+{
+    const std::string n = s.name;
+    auto make = [&](auto*& field) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
+        field = new T(&f);
+        field->SetName(n);
+        return static_cast<TComponent*>(field);
+    };
+    if (n == "double")
+        return &f;
+#define KV_MAKE(x)                                                                                                     \
+    if (n == #x)                                                                                                       \
+        return make(f.x);
+    KV_MAKE(Notebook) KV_MAKE(nomeleve) KV_MAKE(DBText5) KV_MAKE(DBText6) KV_MAKE(DBNavigator2)
+    KV_MAKE(titrelivres) KV_MAKE(Auteurlivres) KV_MAKE(editeurlivres) KV_MAKE(Navilivres)
+    KV_MAKE(sujetdoc) KV_MAKE(DBText2) KV_MAKE(DBText3) KV_MAKE(DBNavigator1) KV_MAKE(motnoir)
+    KV_MAKE(Panel1) KV_MAKE(baseencours) KV_MAKE(automatic) KV_MAKE(Manuel)
+    KV_MAKE(btnautrelivre) KV_MAKE(btnuneautre) KV_MAKE(Btnsupprim) KV_MAKE(Btncompak)
+    KV_MAKE(Talivres) KV_MAKE(TalivresTITRE) KV_MAKE(TalivresAUTEUR) KV_MAKE(TalivresEDITEUR) KV_MAKE(Datalivres)
+    KV_MAKE(Tadoc) KV_MAKE(TadocSUJET) KV_MAKE(TadocDOCUMENT) KV_MAKE(TadocNUMERO) KV_MAKE(Datadoc)
+    KV_MAKE(Taeleve) KV_MAKE(TaeleveNOM) KV_MAKE(TaelevePRENOM) KV_MAKE(TaeleveCLASSE) KV_MAKE(Dataeleve)
+    KV_MAKE(OpenDialog)
+#undef KV_MAKE
+    throw std::logic_error("Unknown stored component " + n);
+}
+
+TNotifyEvent Method(Tdouble& f, const std::string& name)
+{
+    using M = void (Tdouble::*)(TComponent*);
+    static const std::map<std::string, M> methods = {
+        {"FormCreate", &Tdouble::FormCreate},       {"btnautrelivreClick", &Tdouble::btnautrelivreClick},
+        {"btnuneautreClick", &Tdouble::btnuneautreClick}, {"BtncompakClick", &Tdouble::BtncompakClick},
+        {"BtnsupprimClick", &Tdouble::BtnsupprimClick},
+    };
+    const M m = methods.at(name);
+    return [&f, m](TComponent* sender) { (f.*m)(sender); };
+}
+
+int Int(const Value& v) { return std::get<int>(v); }
+bool Bool(const Value& v) { return std::get<bool>(v); }
+const std::string& Str(const Value& v) { return std::get<std::string>(v); }
+
+std::vector<std::string> SplitBars(const std::string& s)
+{
+    std::vector<std::string> out(1);
+    for (char c : s)
+        if (c == '|')
+            out.emplace_back();
+        else
+            out.back() += c;
+    return out;
+}
+
+void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string, TComponent*>& made)
+{
+    const std::string name = p.name;
+    auto* control = dynamic_cast<TControl*>(c);
+    auto* table = dynamic_cast<TTable*>(c);
+    auto* text = dynamic_cast<TDBText*>(c);
+    auto* nav = dynamic_cast<TDBNavigator*>(c);
+    auto* label = dynamic_cast<TLabel*>(c);
+    auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
+    if (name == "Bounds" && control) {
+        const Bounds b = std::get<Bounds>(p.value);
+        control->SetBounds(b.l, b.t, b.w, b.h);
+    } else if (name == "Caption" && control) {
+        control->SetCaption(Str(p.value));
+    } else if (name == "Font.Color" && control) {
+        control->Font().SetColor(static_cast<TColor>(Int(p.value)));
+    } else if (name == "Font.Height" && control) {
+        control->Font().SetHeight(Int(p.value));
+    } else if (name == "Font.Name" && control) {
+        control->Font().SetName(Str(p.value));
+    } else if (name == "Font.Style" && control) {
+        control->Font().SetStyle(static_cast<TFontStyles>(Int(p.value)));
+    } else if (name == "ParentFont" && control) {
+        control->SetParentFont(Bool(p.value));
+    } else if (name == "Align" && control) {
+        control->SetAlign(static_cast<TAlign>(Int(p.value)));
+    } else if (name == "TabOrder" && dynamic_cast<TWinControl*>(c)) {
+        dynamic_cast<TWinControl*>(c)->SetTabOrder(Int(p.value));
+    } else if (name == "Hint" && control) {
+        control->SetHint(Str(p.value));
+    } else if (name == "ShowHint" && control) {
+        control->SetShowHint(Bool(p.value));
+    } else if (name == "ParentShowHint" && control) {
+        control->SetParentShowHint(Bool(p.value));
+    } else if (name == "Visible" && control) {
+        control->SetVisible(Bool(p.value));
+    } else if (name == "Position" && c == &f) {
+        f.SetPosition(static_cast<TPosition>(Int(p.value)));
+    } else if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
+        dynamic_cast<TTabbedNotebook*>(c)->SetHelpContext(Int(p.value));
+    } else if (name == "Pages" && dynamic_cast<TTabbedNotebook*>(c)) {
+        dynamic_cast<TTabbedNotebook*>(c)->SetPages(SplitBars(Str(p.value)));
+    } else if (name == "Alignment" && text) {
+        text->SetAlignment(static_cast<TAlignment>(Int(p.value)));
+    } else if (name == "Alignment" && label) {
+        label->SetAlignment(static_cast<TAlignment>(Int(p.value)));
+    } else if (name == "AutoSize" && label) {
+        label->SetAutoSize(Bool(p.value));
+    } else if (name == "Transparent" && label) {
+        label->SetTransparent(Bool(p.value));
+    } else if (name == "DataField" && text) {
+        text->SetDataField(Str(p.value));
+    } else if (name == "DataSource" && text) {
+        text->SetDataSource(source());
+    } else if (name == "DataSource" && nav) {
+        nav->SetDataSource(source());
+    } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
+        dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
+    } else if (name == "TableName" && table) {
+        table->SetTableName(Str(p.value));
+    } else if (name == "IndexFieldNames" && table) {
+        table->SetIndexFieldNames(Str(p.value));
+    } else if (name == "TableType" && table) {
+        table->SetTableType(static_cast<TTableType>(Int(p.value)));
+    } else if (name == "Exclusive" && table) {
+        table->SetExclusive(Bool(p.value));
+    } else if (name == "DataSet" && dynamic_cast<TField*>(c)) {
+        dynamic_cast<TField*>(c)->SetDataSet(dynamic_cast<TTable*>(made.at(Str(p.value))));
+    } else if (name == "DataSet" && dynamic_cast<TDataSource*>(c)) {
+        dynamic_cast<TDataSource*>(c)->SetDataSet(dynamic_cast<TTable*>(made.at(Str(p.value))));
+    } else if (name == "FieldName" && dynamic_cast<TField*>(c)) {
+        dynamic_cast<TField*>(c)->SetFieldName(Str(p.value));
+    } else if (name == "Size" && dynamic_cast<TStringField*>(c)) {
+        dynamic_cast<TStringField*>(c)->SetSize(Int(p.value));
+    } else if (name == "Filter" && dynamic_cast<TOpenDialog*>(c)) {
+        dynamic_cast<TOpenDialog*>(c)->SetFilter(Str(p.value));
+    } else if (name == "OnClick" && control) {
+        // An exception leaving the handler goes to the application's error box.
+        control->OnClick = [m = Method(f, Str(p.value))](TComponent* sender) {
+            Application->Dispatch([&] { m(sender); });
+        };
+    } else if (name == "OnCreate") {
+        f.OnCreate = Method(f, Str(p.value));
+    } else {
+        throw std::logic_error("Unknown stored property " + name);
+    }
+}
+
+} // namespace
+
+void LoadStoredForm(Tdouble& form)
+{
+    std::map<std::string, TComponent*> made;
+    std::vector<TComponent*> order;
+    for (const StoredComponent& s : StoredForm()) {
+        TComponent* c = CreateComponent(form, s);
+        c->BeginLoading();
+        if (s.parent)
+            if (auto* control = dynamic_cast<TControl*>(c)) {
+                const std::string parent = s.parent;
+                TWinControl* p = parent.size() == 1 ? form.Notebook->Page(parent[0] - '0')
+                                                    : dynamic_cast<TWinControl*>(made.at(parent));
+                control->SetParent(p);
+            }
+        for (const Prop& p : s.props)
+            Apply(form, c, p, made);
+        made[s.name] = c;
+        order.push_back(c);
+    }
+    for (TComponent* c : order)
+        c->EndLoading();
+}

@@ -1,0 +1,20 @@
+// The duplicate remover: units start in order, then the title, the main
+// window from its stored form, and the message loop until it closes.
+#include "Application.h"
+#include "Doubles.h"
+#include "PaintUtil.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    BindOptionalApis();
+    Application->SetTitle("Eliminer les doubles");
+    CreateDouble();
+    double_->show();
+    const int rc = Application->Run();
+    delete double_;
+    double_ = nullptr;
+    return rc;
+}
