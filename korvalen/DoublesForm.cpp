@@ -292,9 +292,15 @@ void LoadStoredForm(Tdouble& form)
 {
     std::map<std::string, TComponent*> made;
     std::vector<TComponent*> order;
+    // References to components stored later (the data sources) are resolved
+    // once every component exists, as a form reader's fixups do.
     for (const StoredComponent& s : StoredForm()) {
         TComponent* c = CreateComponent(form, s);
         c->BeginLoading();
+        made[s.name] = c;
+    }
+    for (const StoredComponent& s : StoredForm()) {
+        TComponent* c = made.at(s.name);
         if (s.parent)
             if (auto* control = dynamic_cast<TControl*>(c)) {
                 const std::string parent = s.parent;
@@ -304,7 +310,6 @@ void LoadStoredForm(Tdouble& form)
             }
         for (const Prop& p : s.props)
             Apply(form, c, p, made);
-        made[s.name] = c;
         order.push_back(c);
     }
     for (TComponent* c : order)

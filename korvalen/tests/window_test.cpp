@@ -1,0 +1,335 @@
+// The duplicate remover's window on a small base of its own: start-up,
+// colours, the duplicate scan in both modes, compaction and their boxes.
+#include "Doubles.h"
+
+#include "Application.h"
+#include "CodePage.h"
+#include "Qirsyst.h"
+#include "Screen.h"
+#include "TableCreator.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using dbase::TableCreator;
+
+namespace {
+
+constexpr std::uint8_t kWindows1252 = 0x03;
+constexpr TColor kDefault = static_cast<TColor>(15007485);
+
+struct Book {
+    std::string titre, auteur, editeur;
+};
+
+void MakeBooks(const fs::path& dir, const std::vector<Book>& books)
+{
+    TableCreator t((dir / "livres.dbf").string(),
+                   {{"TITRE", 'C', 100, 0}, {"AUTEUR", 'C', 30, 0}, {"EDITEUR", 'C', 30, 0}, {"NUMERO", 'N', 10, 0}},
+                   kWindows1252, {{"NUMERO", "NUMERO"}});
+    int n = 1;
+    for (const Book& b : books)
+        t.Append({b.titre, b.auteur, b.editeur, std::to_string(n++)});
+    t.Finish();
+}
+
+void MakeDocs(const fs::path& dir, const std::vector<Book>& docs)
+{
+    TableCreator t((dir / "document.dbf").string(),
+                   {{"SUJET", 'C', 50, 0}, {"DOCUMENT", 'C', 5, 0}, {"NUMERO", 'C', 10, 0}}, kWindows1252, {});
+    for (const Book& d : docs)
+        t.Append({d.titre, d.auteur, d.editeur});
+    t.Finish();
+}
+
+void MakePupils(const fs::path& dir, const std::vector<Book>& pupils)
+{
+    TableCreator t((dir / "eleves.dbf").string(),
+                   {{"NOM", 'C', 30, 0}, {"PRENOM", 'C', 30, 0}, {"CLASSE", 'C', 10, 0}}, kWindows1252, {});
+    for (const Book& p : pupils)
+        t.Append({p.titre, p.auteur, p.editeur});
+    t.Finish();
+}
+
+// The first column of every record the table shows, in table order.
+std::string Keys(TTable& t, TField& f)
+{
+    std::string out;
+    bool first = true;
+    t.First();
+    while (!t.Eof()) {
+        out += (first ? "" : " ") + f.AsString();
+        first = false;
+        t.Next();
+    }
+    return out;
+}
+
+// The record count stored in a dBase header (deleted records included).
+std::uint32_t StoredCount(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[8] = {};
+    in.read(reinterpret_cast<char*>(h), 8);
+    return h[4] | h[5] << 8 | h[6] << 16 | static_cast<std::uint32_t>(h[7]) << 24;
+}
+
+class DoubleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = fs::temp_directory_path() / ("korvalen_test_" + std::to_string(::getpid()));
+        fs::remove_all(home);
+        base = home / "demo";
+        fs::create_directories(base);
+        setenv("QIRSYST_HOME", home.c_str(), 1);
+        MakeBooks(base, {{"A", "x", "e"}, {"B", "y", "e"}});
+        MakeDocs(base, {{"Volcans", "DVD", "1"}});
+        MakePupils(base, {{"Martin", "Léa", "6e A"}});
+        SetDialogScript(&script);
+    }
+    void TearDown() override
+    {
+        delete double_;
+        double_ = nullptr;
+        SetDialogScript(nullptr);
+        unsetenv("QIRSYST_HOME");
+        fs::remove_all(home);
+    }
+    Tdouble* Create()
+    {
+        CreateDouble();
+        return double_;
+    }
+    fs::path home, base;
+    TDialogScript script;
+};
+
+TEST_F(DoubleTest, StartsOnTheCurrentBaseWithItsStoredLayout)
+{
+    Tdouble* f = Create();
+    TQirText t{};
+    VERSIONETNOM(t);
+    EXPECT_EQ(f->Caption(), FromQirText(t));
+    NOMBASE(t);
+    EXPECT_EQ(f->baseencours->Caption(), FromQirText(t));
+    EXPECT_TRUE(script.Boxes.empty());
+    EXPECT_TRUE(f->Talivres->Active());
+    EXPECT_TRUE(f->Tadoc->Active());
+    EXPECT_TRUE(f->Taeleve->Active());
+    EXPECT_EQ(f->Talivres->TableName(), (base / "livres.dbf").string());
+    EXPECT_EQ(f->Notebook->PageIndex(), 0);
+    EXPECT_EQ(f->Notebook->PageCount(), 3);
+    EXPECT_EQ(f->Notebook->PageCaption(0), "Les élèves");
+    EXPECT_EQ(f->Notebook->PageCaption(1), "Les livres");
+    EXPECT_EQ(f->Notebook->PageCaption(2), "Les documents");
+    EXPECT_EQ(f->Notebook->HelpContext(), 1005);
+    EXPECT_EQ(f->Position(), poScreenCenter);
+    EXPECT_EQ(f->Width(), 369);
+    EXPECT_EQ(f->Height(), 348);
+    EXPECT_EQ(f->Panel1->geometry(), QRect(0, 0, 361, 137));
+    EXPECT_EQ(f->btnuneautre->Hint(), "Choisir une base\r\nquelconque\r\nau format livres");
+    EXPECT_EQ(f->Btncompak->Hint(), "Supprimer définitivement\r\nles fiches en plusieurs\r\nexemplaires");
+    EXPECT_EQ(f->Btnsupprim->Caption(), "Supprimer");
+    EXPECT_EQ(f->OpenDialog->Filter(), "Les données|*.dbf|Tous|*.*");
+    EXPECT_FALSE(f->motnoir->Visible());
+    EXPECT_TRUE(f->automatic->Checked());
+    EXPECT_FALSE(f->Manuel->Checked());
+    f->Manuel->SetChecked(true);
+    EXPECT_FALSE(f->automatic->Checked());
+    f->automatic->SetChecked(true);
+    // No settings file: every colour is the default.
+    EXPECT_EQ(f->Color(), kDefault);
+    EXPECT_EQ(f->Panel1->Color(), kDefault);
+    EXPECT_EQ(f->nomeleve->Font().Color(), kDefault);
+    EXPECT_EQ(f->nomeleve->Color(), kDefault);
+    EXPECT_EQ(f->automatic->LitColor(), kDefault);
+    EXPECT_EQ(f->Btncompak->ShadowColor(), kDefault);
+    EXPECT_EQ(f->nomeleve->FieldText(), "Martin");
+
+    f->Notebook->SetPageIndex(1);
+    f->show();
+    QImage shot = f->grab().toImage();
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR")) {
+        fs::create_directories(dir);
+        shot.save(QString::fromStdString(std::string(dir) + "/korvalen_window.png"));
+    }
+    EXPECT_TRUE(f->Notebook->Page(1)->isVisible());
+    EXPECT_FALSE(f->Notebook->Page(0)->isVisible());
+}
+
+TEST_F(DoubleTest, ColoursComeFromTheSettingsFile)
+{
+    std::ofstream(home / "QIR2.INI") << "[General]\r\ncouleur1=255\r\n";
+    Tdouble* f = Create();
+    EXPECT_EQ(f->titrelivres->Font().Color(), 255);
+    EXPECT_EQ(f->baseencours->Font().Color(), 255);
+    EXPECT_EQ(f->Manuel->Font().Color(), 255);
+    EXPECT_EQ(f->Btnsupprim->Font().Color(), 255);
+    EXPECT_EQ(f->titrelivres->Color(), kDefault);
+    EXPECT_EQ(f->Color(), kDefault);
+}
+
+TEST_F(DoubleTest, AColourThatIsNoIntegerStopsCreationButTheWindowStays)
+{
+    std::ofstream(home / "QIR2.INI") << "[General]\r\ncouleur3=bleu\r\n";
+    Tdouble* f = Create();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "'bleu' n'est pas une valeur entière correcte");
+    EXPECT_NE(f->Caption(), "");
+    EXPECT_FALSE(f->Talivres->Active());
+    EXPECT_EQ(f->baseencours->Caption(), "Base en cours");
+    script.Boxes.clear();
+    script.Choices = {""};
+    f->btnautrelivre->Click(); // the choice list is cancelled; the base opens anyway
+    EXPECT_TRUE(script.Boxes.empty());
+    EXPECT_TRUE(f->Talivres->Active());
+}
+
+TEST(DoubleLenom, FileNamePart)
+{
+    Tdouble f;
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\QIR\\BASE1\\livres.dbf", "livres.dbf"},
+        {"livres.dbf", "livres.dbf"},
+        {"C:\\QIR\\BASE1\\", "BASE1\\"},
+        {"", ""},
+        {"\\", "\\"},
+        {"/home/qir/base/document.dbf", "document.dbf"},
+    };
+    for (const auto& [path, name] : cases)
+        EXPECT_EQ(f.Lenom(path), name) << path;
+}
+
+struct ScanCase {
+    const char* name;
+    std::vector<Book> books;
+    int runs;
+    const char* after;
+};
+
+TEST_F(DoubleTest, AutomaticScanDeletesLaterEqualRecords)
+{
+    const ScanCase cases[] = {
+        {"A1 A2 A3 B: A3 follows a deleted record", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 1, "A A B"},
+        {"a second run takes A3", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 2, "A B"},
+        {"A1 B A2", {{"A", "x", "e"}, {"B", "x", "e"}, {"A", "x", "e"}}, 1, "A B"},
+        {"empty keys are equal", {{"", "", ""}, {"C", "x", "e"}, {"", "", ""}}, 1, " C"},
+        {"letter case counts", {{"A", "x", "e"}, {"a", "x", "e"}}, 1, "A a"},
+        {"the third key counts", {{"A", "x", "e"}, {"A", "x", "f"}}, 1, "A A"},
+        {"a last duplicate", {{"A", "x", "e"}, {"B", "x", "e"}, {"B", "x", "e"}}, 1, "A B"},
+        {"an empty table", {}, 1, ""},
+    };
+    for (const ScanCase& c : cases) {
+        delete double_;
+        double_ = nullptr;
+        MakeBooks(base, c.books);
+        Tdouble* f = Create();
+        f->Notebook->SetPageIndex(1);
+        for (int i = 0; i < c.runs; ++i)
+            f->Btnsupprim->Click();
+        EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), c.after) << c.name;
+        EXPECT_TRUE(script.Boxes.empty()) << c.name;
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+}
+
+TEST_F(DoubleTest, ManualScanAsksForEachEqualPair)
+{
+    MakeDocs(base, {{"Volcans", "DVD", "1"}, {"Volcans", "DVD", "1"}, {"Volcans", "DVD", "1"}});
+    Tdouble* f = Create();
+    f->Manuel->SetChecked(true);
+    f->Notebook->SetPageIndex(2);
+    script.Buttons = {mrNo, mrNo, mrNo};
+    f->Btnsupprim->Click();
+    ASSERT_EQ(script.Boxes.size(), 3u);
+    for (const TShownBox& b : script.Boxes) {
+        EXPECT_EQ(b.Title, "Information");
+        EXPECT_EQ(b.Text, "Supprimer l'enregistrement?");
+        EXPECT_EQ(b.Buttons, (std::vector<std::string>{"&Oui", "&Non"}));
+    }
+    EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans Volcans Volcans");
+    script.Boxes.clear();
+    script.Buttons = {mrNo, mrYes};
+    f->Btnsupprim->Click();
+    EXPECT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans Volcans");
+}
+
+TEST_F(DoubleTest, NothingHappensOnThePupilsPage)
+{
+    MakePupils(base, {{"Martin", "Léa", "6e A"}, {"Martin", "Léa", "6e A"}});
+    Tdouble* f = Create();
+    f->Btnsupprim->Click();
+    EXPECT_EQ(Keys(*f->Taeleve, *f->TaeleveNOM), "Martin Martin");
+    EXPECT_TRUE(script.Boxes.empty());
+}
+
+TEST_F(DoubleTest, CompactionRemovesDeletedRecordsFromTheFile)
+{
+    MakeBooks(base, {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});
+    Tdouble* f = Create();
+    f->Notebook->SetPageIndex(1);
+    f->Btnsupprim->Click();
+    EXPECT_EQ(StoredCount(base / "livres.dbf"), 3u);
+    f->Btncompak->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_TRUE(script.Boxes[0].Plain);
+    EXPECT_EQ(script.Boxes[0].Text, "Compactage réussi");
+    EXPECT_TRUE(f->Talivres->Active());
+    EXPECT_EQ(StoredCount(base / "livres.dbf"), 2u);
+    EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
+}
+
+TEST_F(DoubleTest, CompactionPacksTheCurrentBaseEvenAfterAnotherFile)
+{
+    const fs::path other = home / "autre";
+    fs::create_directories(other);
+    MakeBooks(other, {{"Z", "x", "e"}});
+    Tdouble* f = Create();
+    f->Notebook->SetPageIndex(1);
+    script.FileNames = {(other / "livres.dbf").string()};
+    f->btnuneautre->Click();
+    EXPECT_EQ(f->baseencours->Caption(), "Les Livres - livres.dbf");
+    EXPECT_EQ(f->motnoir->Text(), (other / "livres.dbf").string());
+    EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "Z");
+    f->Btncompak->Click();
+    EXPECT_EQ(f->Talivres->TableName(), (base / "livres.dbf").string());
+    EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
+    EXPECT_EQ(f->baseencours->Caption(), "Les Livres - livres.dbf");
+}
+
+TEST_F(DoubleTest, CancelledOpenDialogShowsTheMessage)
+{
+    Tdouble* f = Create();
+    f->Notebook->SetPageIndex(2);
+    const std::string before = f->baseencours->Caption();
+    script.FileNames = {""};
+    f->btnuneautre->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "Ouverture d'une base\nCe n'est pas\nune base DOCUMENT");
+    EXPECT_EQ(f->baseencours->Caption(), before);
+    EXPECT_TRUE(f->Tadoc->Active());
+}
+
+TEST_F(DoubleTest, AFailedCompactionShowsTheErrorAndNoSuccess)
+{
+    Tdouble* f = Create();
+    fs::remove(base / "document.dbf");
+    f->Notebook->SetPageIndex(2);
+    f->Btncompak->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Title, "Erreur");
+    EXPECT_EQ(script.Boxes[0].Buttons, std::vector<std::string>{"&OK"});
+    EXPECT_FALSE(script.Boxes[0].Text.empty());
+    EXPECT_FALSE(f->Tadoc->Active());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+} // namespace
