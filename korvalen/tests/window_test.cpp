@@ -174,6 +174,23 @@ TEST_F(DoubleTest, ColoursComeFromTheSettingsFile)
     EXPECT_EQ(f->Btnsupprim->Font().Color(), 255);
     EXPECT_EQ(f->titrelivres->Color(), kDefault);
     EXPECT_EQ(f->Color(), kDefault);
+
+    f->Notebook->SetPageIndex(1);
+    f->show();
+    const QImage shot = f->grab().toImage();
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR")) {
+        fs::create_directories(dir);
+        shot.save(QString::fromStdString(std::string(dir) + "/korvalen_window_red.png"));
+    }
+    // The book's title is drawn in red on its page.
+    const QPoint origin = f->titrelivres->mapTo(f, QPoint(0, 0));
+    bool red = false;
+    for (int x = 0; x < f->titrelivres->Width() && !red; ++x)
+        for (int y = 0; y < f->titrelivres->Height() && !red; ++y) {
+            const QColor c = shot.pixelColor(origin + QPoint(x, y));
+            red = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+    EXPECT_TRUE(red);
 }
 
 TEST_F(DoubleTest, AColourThatIsNoIntegerStopsCreationButTheWindowStays)
