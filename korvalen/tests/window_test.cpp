@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -279,6 +281,17 @@ TEST_F(DoubleTest, ManualScanAsksForEachEqualPair)
     EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans Volcans");
 }
 
+TEST_F(DoubleTest, ScanOfAClosedTableShowsTheErrorAndRestoresTheCursor)
+{
+    Tdouble* f = Create();
+    f->Talivres->Close();
+    f->Notebook->SetPageIndex(1);
+    f->Btnsupprim->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_FALSE(script.Boxes[0].Text.empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
 TEST_F(DoubleTest, NothingHappensOnThePupilsPage)
 {
     MakePupils(base, {{"Martin", "Léa", "6e A"}, {"Martin", "Léa", "6e A"}});
@@ -347,6 +360,32 @@ TEST_F(DoubleTest, AFailedCompactionShowsTheErrorAndNoSuccess)
     EXPECT_FALSE(script.Boxes[0].Text.empty());
     EXPECT_FALSE(f->Tadoc->Active());
     EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(DoubleTest, CompactingATableHeldElsewhereFailsAndKeepsItsRecords)
+{
+    MakeBooks(base, {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});
+    Tdouble* f = Create();
+    f->Notebook->SetPageIndex(1);
+    f->Btnsupprim->Click();
+    f->Talivres->Close();
+    // Another program holds the file for its own exclusive use.
+    const int fd = ::open((base / "livres.dbf").c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    f->Btncompak->Click();
+    ::close(fd);
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Title, "Erreur");
+    EXPECT_FALSE(f->Talivres->Active());
+    EXPECT_EQ(StoredCount(base / "livres.dbf"), 3u);
+    // Free again, the same command packs it.
+    script.Boxes.clear();
+    f->Btncompak->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "Compactage réussi");
+    EXPECT_EQ(StoredCount(base / "livres.dbf"), 2u);
+    EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
 }
 
 } // namespace
