@@ -13,6 +13,13 @@ if [ -x build/bin/make_demo_base ] && [ ! -e "$QIRSYST_HOME/demo/livres.dbf" ]; 
   build/bin/make_demo_base "$QIRSYST_HOME/demo"
 fi
 
+# The product's settings file, with readable colours for the demo (text,
+# window, text background, panel), written once.
+if [ ! -e "$QIRSYST_HOME/QIR2.INI" ]; then
+  mkdir -p "$QIRSYST_HOME"
+  printf '[General]\r\ncouleur1=0\r\ncouleur2=10930928\r\ncouleur3=15007485\r\ncouleur4=12632256\r\n' > "$QIRSYST_HOME/QIR2.INI"
+fi
+
 program=zivudo
 [ "${1:-}" = "korvalen" ] && program=korvalen
 if [ -x "build/bin/$program" ]; then
