@@ -2,6 +2,7 @@
 // them, each with its property values in stored order, applied through the
 // components' own setters as a form reader does.
 #include "Application.h"
+#include "StoredForm.h"
 #include "Doubles.h"
 
 #include <functional>
@@ -12,22 +13,7 @@
 
 namespace {
 
-struct Bounds {
-    int l, t, w, h;
-};
-using Value = std::variant<int, bool, std::string, Bounds>;
-
-struct Prop {
-    const char* name;
-    Value value;
-};
-
-struct StoredComponent {
-    const char* name;
-    const char* className;
-    const char* parent; // nullptr: the form itself, or not visual; "0".."2": a notebook page
-    std::vector<Prop> props;
-};
+using namespace storedform;
 
 using S = std::string;
 
@@ -183,9 +169,6 @@ TNotifyEvent Method(Tdouble& f, const std::string& name)
     return [&f, m](TComponent* sender) { (f.*m)(sender); };
 }
 
-int Int(const Value& v) { return std::get<int>(v); }
-bool Bool(const Value& v) { return std::get<bool>(v); }
-const std::string& Str(const Value& v) { return std::get<std::string>(v); }
 
 std::vector<std::string> SplitBars(const std::string& s)
 {
@@ -205,36 +188,10 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
     auto* table = dynamic_cast<TTable*>(c);
     auto* text = dynamic_cast<TDBText*>(c);
     auto* nav = dynamic_cast<TDBNavigator*>(c);
-    auto* label = dynamic_cast<TLabel*>(c);
     auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
-    if (name == "Bounds" && control) {
-        const Bounds b = std::get<Bounds>(p.value);
-        control->SetBounds(b.l, b.t, b.w, b.h);
-    } else if (name == "Caption" && control) {
-        control->SetCaption(Str(p.value));
-    } else if (name == "Font.Color" && control) {
-        control->Font().SetColor(static_cast<TColor>(Int(p.value)));
-    } else if (name == "Font.Height" && control) {
-        control->Font().SetHeight(Int(p.value));
-    } else if (name == "Font.Name" && control) {
-        control->Font().SetName(Str(p.value));
-    } else if (name == "Font.Style" && control) {
-        control->Font().SetStyle(static_cast<TFontStyles>(Int(p.value)));
-    } else if (name == "ParentFont" && control) {
-        control->SetParentFont(Bool(p.value));
-    } else if (name == "Align" && control) {
-        control->SetAlign(static_cast<TAlign>(Int(p.value)));
-    } else if (name == "TabOrder" && dynamic_cast<TWinControl*>(c)) {
-        dynamic_cast<TWinControl*>(c)->SetTabOrder(Int(p.value));
-    } else if (name == "Hint" && control) {
-        control->SetHint(Str(p.value));
-    } else if (name == "ShowHint" && control) {
-        control->SetShowHint(Bool(p.value));
-    } else if (name == "ParentShowHint" && control) {
-        control->SetParentShowHint(Bool(p.value));
-    } else if (name == "Visible" && control) {
-        control->SetVisible(Bool(p.value));
-    } else if (name == "Position" && c == &f) {
+    if (ApplyCommonProperty(c, p))
+        return;
+    if (name == "Position" && c == &f) {
         f.SetPosition(static_cast<TPosition>(Int(p.value)));
     } else if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
         dynamic_cast<TTabbedNotebook*>(c)->SetHelpContext(Int(p.value));
@@ -242,12 +199,6 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
         dynamic_cast<TTabbedNotebook*>(c)->SetPages(SplitBars(Str(p.value)));
     } else if (name == "Alignment" && text) {
         text->SetAlignment(static_cast<TAlignment>(Int(p.value)));
-    } else if (name == "Alignment" && label) {
-        label->SetAlignment(static_cast<TAlignment>(Int(p.value)));
-    } else if (name == "AutoSize" && label) {
-        label->SetAutoSize(Bool(p.value));
-    } else if (name == "Transparent" && label) {
-        label->SetTransparent(Bool(p.value));
     } else if (name == "DataField" && text) {
         text->SetDataField(Str(p.value));
     } else if (name == "DataSource" && text) {

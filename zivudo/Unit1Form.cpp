@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "StoredForm.h"
 
 #include <functional>
 #include <map>
@@ -13,22 +14,7 @@
 
 namespace {
 
-struct Bounds {
-    int l, t, w, h;
-};
-using Value = std::variant<int, bool, std::string, Bounds>;
-
-struct Prop {
-    const char* name;
-    Value value;
-};
-
-struct StoredComponent {
-    const char* name;
-    const char* className;
-    const char* parent; // nullptr: the form itself, or not visual
-    std::vector<Prop> props;
-};
+using namespace storedform;
 
 const int FontBold = fsBold;
 
@@ -179,43 +165,14 @@ TNotifyEvent Method(TForm1& f, const std::string& name)
     return [&f, m](TComponent* sender) { (f.*m)(sender); };
 }
 
-int Int(const Value& v) { return std::get<int>(v); }
-bool Bool(const Value& v) { return std::get<bool>(v); }
-const std::string& Str(const Value& v) { return std::get<std::string>(v); }
 
 void Apply(TForm1& f, TComponent* c, const Prop& p)
 {
     const std::string name = p.name;
     auto* control = dynamic_cast<TControl*>(c);
-    auto* dialog = dynamic_cast<TOpenDialog*>(c);
-    if (name == "Bounds" && control) {
-        const Bounds b = std::get<Bounds>(p.value);
-        control->SetBounds(b.l, b.t, b.w, b.h);
-    } else if (name == "Caption" && control) {
-        control->SetCaption(Str(p.value));
-    } else if (name == "Color" && control) {
-        control->SetColor(static_cast<TColor>(Int(p.value)));
-    } else if (name == "Font.Color" && control) {
-        control->Font().SetColor(static_cast<TColor>(Int(p.value)));
-    } else if (name == "Font.Height" && control) {
-        control->Font().SetHeight(Int(p.value));
-    } else if (name == "Font.Name" && control) {
-        control->Font().SetName(Str(p.value));
-    } else if (name == "Font.Style" && control) {
-        control->Font().SetStyle(static_cast<TFontStyles>(Int(p.value)));
-    } else if (name == "ParentFont" && control) {
-        control->SetParentFont(Bool(p.value));
-    } else if (name == "Align" && control) {
-        control->SetAlign(static_cast<TAlign>(Int(p.value)));
-    } else if (name == "TabOrder" && dynamic_cast<TWinControl*>(c)) {
-        dynamic_cast<TWinControl*>(c)->SetTabOrder(Int(p.value));
-    } else if (name == "Hint" && control) {
-        control->SetHint(Str(p.value));
-    } else if (name == "ShowHint" && control) {
-        control->SetShowHint(Bool(p.value));
-    } else if (name == "ParentShowHint" && control) {
-        control->SetParentShowHint(Bool(p.value));
-    } else if (name == "Glyph" && dynamic_cast<TSpeedButton*>(c)) {
+    if (ApplyCommonProperty(c, p))
+        return;
+    if (name == "Glyph" && dynamic_cast<TSpeedButton*>(c)) {
         TBitmap glyph;
         if (Str(p.value) == "door")
             DrawDoorGlyph(glyph);
@@ -224,16 +181,8 @@ void Apply(TForm1& f, TComponent* c, const Prop& p)
         dynamic_cast<TSpeedButton*>(c)->SetGlyph(&glyph);
     } else if (name == "NumGlyphs" && dynamic_cast<TSpeedButton*>(c)) {
         dynamic_cast<TSpeedButton*>(c)->SetNumGlyphs(Int(p.value));
-    } else if (name == "Alignment" && dynamic_cast<TLabel*>(c)) {
-        dynamic_cast<TLabel*>(c)->SetAlignment(static_cast<TAlignment>(Int(p.value)));
-    } else if (name == "AutoSize" && dynamic_cast<TLabel*>(c)) {
-        dynamic_cast<TLabel*>(c)->SetAutoSize(Bool(p.value));
     } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
         dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
-    } else if (name == "DefaultExt" && dialog) {
-        dialog->SetDefaultExt(Str(p.value));
-    } else if (name == "Filter" && dialog) {
-        dialog->SetFilter(Str(p.value));
     } else if (name == "OnClick" && control) {
         // An exception leaving the handler goes to the application's error box.
         control->OnClick = [m = Method(f, Str(p.value))](TComponent* sender) {

@@ -1,0 +1,61 @@
+#include "StoredForm.h"
+
+#include "Controls.h"
+#include "Dialogs.h"
+#include "Graphics.h"
+#include "Label.h"
+
+namespace storedform {
+
+bool ApplyCommonProperty(TComponent* c, const Prop& p)
+{
+    const std::string name = p.name;
+    auto* control = dynamic_cast<TControl*>(c);
+    auto* label = dynamic_cast<TLabel*>(c);
+    auto* dialog = dynamic_cast<TOpenDialog*>(c);
+    if (name == "Bounds" && control) {
+        const Bounds b = std::get<Bounds>(p.value);
+        control->SetBounds(b.l, b.t, b.w, b.h);
+    } else if (name == "Caption" && control) {
+        control->SetCaption(Str(p.value));
+    } else if (name == "Color" && control) {
+        control->SetColor(static_cast<TColor>(Int(p.value)));
+    } else if (name == "Font.Color" && control) {
+        control->Font().SetColor(static_cast<TColor>(Int(p.value)));
+    } else if (name == "Font.Height" && control) {
+        control->Font().SetHeight(Int(p.value));
+    } else if (name == "Font.Name" && control) {
+        control->Font().SetName(Str(p.value));
+    } else if (name == "Font.Style" && control) {
+        control->Font().SetStyle(static_cast<TFontStyles>(Int(p.value)));
+    } else if (name == "ParentFont" && control) {
+        control->SetParentFont(Bool(p.value));
+    } else if (name == "Align" && control) {
+        control->SetAlign(static_cast<TAlign>(Int(p.value)));
+    } else if (name == "TabOrder" && dynamic_cast<TWinControl*>(c)) {
+        dynamic_cast<TWinControl*>(c)->SetTabOrder(Int(p.value));
+    } else if (name == "Hint" && control) {
+        control->SetHint(Str(p.value));
+    } else if (name == "ShowHint" && control) {
+        control->SetShowHint(Bool(p.value));
+    } else if (name == "ParentShowHint" && control) {
+        control->SetParentShowHint(Bool(p.value));
+    } else if (name == "Visible" && control) {
+        control->SetVisible(Bool(p.value));
+    } else if (name == "Alignment" && label) {
+        label->SetAlignment(static_cast<TAlignment>(Int(p.value)));
+    } else if (name == "AutoSize" && label) {
+        label->SetAutoSize(Bool(p.value));
+    } else if (name == "Transparent" && label) {
+        label->SetTransparent(Bool(p.value));
+    } else if (name == "DefaultExt" && dialog) {
+        dialog->SetDefaultExt(Str(p.value));
+    } else if (name == "Filter" && dialog) {
+        dialog->SetFilter(Str(p.value));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace storedform
