@@ -223,8 +223,6 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
         dynamic_cast<TField*>(c)->SetFieldName(Str(p.value));
     } else if (name == "Size" && dynamic_cast<TStringField*>(c)) {
         dynamic_cast<TStringField*>(c)->SetSize(Int(p.value));
-    } else if (name == "Filter" && dynamic_cast<TOpenDialog*>(c)) {
-        dynamic_cast<TOpenDialog*>(c)->SetFilter(Str(p.value));
     } else if (name == "OnClick" && control) {
         // An exception leaving the handler goes to the application's error box.
         control->OnClick = [m = Method(f, Str(p.value))](TComponent* sender) {
