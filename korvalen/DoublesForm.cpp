@@ -224,10 +224,7 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
     } else if (name == "Size" && dynamic_cast<TStringField*>(c)) {
         dynamic_cast<TStringField*>(c)->SetSize(Int(p.value));
     } else if (name == "OnClick" && control) {
-        // An exception leaving the handler goes to the application's error box.
-        control->OnClick = [m = Method(f, Str(p.value))](TComponent* sender) {
-            Application->Dispatch([&] { m(sender); });
-        };
+        control->OnClick = Dispatched(Method(f, Str(p.value)));
     } else if (name == "OnCreate") {
         f.OnCreate = Method(f, Str(p.value));
     } else {

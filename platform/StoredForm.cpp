@@ -1,5 +1,6 @@
 #include "StoredForm.h"
 
+#include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
 #include "Graphics.h"
@@ -56,6 +57,11 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
         return false;
     }
     return true;
+}
+
+TNotifyEvent Dispatched(TNotifyEvent handler)
+{
+    return [handler = std::move(handler)](TComponent* sender) { Application->Dispatch([&] { handler(sender); }); };
 }
 
 } // namespace storedform

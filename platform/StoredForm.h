@@ -2,6 +2,8 @@
 // What a stored form holds: each component's class, parent and property
 // values in stored order. A program's form table is a list of these; the
 // properties every control shares are applied here, through the setters.
+#include "Controls.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,5 +37,9 @@ inline const std::string& Str(const Value& v) { return std::get<std::string>(v);
 // font, alignment, tab order, hints, visibility, labels, file dialogs);
 // false when the property is not one of theirs.
 bool ApplyCommonProperty(TComponent* c, const Prop& p);
+
+// An event handler bound from a form: an exception leaving it goes to the
+// application's error box, as for every handler the message loop runs.
+TNotifyEvent Dispatched(TNotifyEvent handler);
 
 } // namespace storedform

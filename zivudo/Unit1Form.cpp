@@ -184,10 +184,7 @@ void Apply(TForm1& f, TComponent* c, const Prop& p)
     } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
         dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
     } else if (name == "OnClick" && control) {
-        // An exception leaving the handler goes to the application's error box.
-        control->OnClick = [m = Method(f, Str(p.value))](TComponent* sender) {
-            Application->Dispatch([&] { m(sender); });
-        };
+        control->OnClick = Dispatched(Method(f, Str(p.value)));
     } else if (name == "OnCreate") {
         f.OnCreate = Method(f, Str(p.value));
     } else if (name == "OnPaint") {
