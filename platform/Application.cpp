@@ -2,8 +2,12 @@
 
 #include "Dialogs.h"
 #include "Exception.h"
+#include "Icon.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
 #include <chrono>
 
 namespace {
@@ -19,6 +23,21 @@ constexpr std::chrono::microseconds PumpInterval{2000};
 } // namespace
 
 TApplication* Application = &theApplication;
+
+TApplication::TApplication() : FIcon(std::make_unique<TIcon>())
+{
+    FIcon->OnChange = [this](TGraphic*) { IconChange(); };
+}
+
+TApplication::~TApplication() = default;
+
+void TApplication::IconChange()
+{
+    // Without a window system (a command-line tool) there is nothing to show it on.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    QGuiApplication::setWindowIcon(FIcon->Empty() ? QIcon() : QIcon(QPixmap::fromImage(FIcon->Image())));
+}
 
 void TApplication::ProcessMessages()
 {

@@ -3,12 +3,21 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+
+class TIcon;
 
 class TApplication {
 public:
+    TApplication();
+    ~TApplication();
+
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& value) { FTitle = value; }
+    // The program's icon: the task bar's, and that of every window that has
+    // none of its own. A change shows at once.
+    TIcon& Icon() { return *FIcon; }
 
     // Runs the pending window messages once and returns; does nothing when
     // there is no Qt application (a command-line tool). Events the program
@@ -24,7 +33,10 @@ public:
     void Dispatch(const std::function<void()>& handler);
 
 private:
+    void IconChange();
+
     std::string FTitle;
+    std::unique_ptr<TIcon> FIcon;
     std::chrono::steady_clock::time_point FLastPump{};
 };
 
