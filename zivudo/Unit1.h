@@ -57,6 +57,11 @@ void CreateForm1();
 // Builds the window's components from the stored form and binds its events.
 void LoadStoredForm(TForm1& form);
 
+class TIcon;
+
+// The program's icon (its MAINICON): 32 x 32, 16 colours.
+void DrawMainIcon(TIcon& icon);
+
 // The speed buttons' pictures: normal and greyed images side by side, 32 x 16.
 void DrawDoorGlyph(TBitmap& bitmap);
 void DrawBookGlyph(TBitmap& bitmap);

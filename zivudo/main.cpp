@@ -1,6 +1,7 @@
 // The backup program: units start in order, then the title, the main
 // window from its stored form, and the message loop until it closes.
 #include "Application.h"
+#include "Icon.h"
 #include "PaintUtil.h"
 #include "Unit1.h"
 
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The application object takes the program's icon as it starts.
+    DrawMainIcon(Application->Icon());
     BindOptionalApis();
     Application->SetTitle("Didevar");
     CreateForm1();

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <set>
 #include <string>
 
 class QWidget;
@@ -15,3 +16,11 @@ TColor PixelAt(const QImage& image, int x, int y);
 void SaveRendering(const QImage& image, const std::string& name);
 // Paints the widget into an image of its size.
 QImage RenderWidget(QWidget& widget);
+
+// The distinct colours of the image's drawn pixels (see-through ones left out).
+std::set<TColor> DrawnColours(const QImage& image);
+// Whether the colour is one of the 16 of the classic palette.
+bool InClassicPalette(TColor color);
+// Contrast of two plain colours by their relative luminance: 1 (none) to 21
+// (black on white); text reads well from about 3 up.
+double ContrastRatio(TColor a, TColor b);

@@ -1,11 +1,15 @@
 #include "Unit1.h"
 
 #include "Application.h"
+#include "Icon.h"
 #include "Qirsyst.h"
+#include "RenderTest.h"
 #include "Screen.h"
 #include "SysUtils.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QMetaObject>
 #include <gtest/gtest.h>
@@ -377,6 +381,32 @@ TEST_F(WindowTest, BackgroundTilesCoverTheOuterSize)
     EXPECT_EQ(c, QColor(255, 0, 0));
     if (const char* dir = std::getenv("TEST_OUTPUT_DIR"))
         shot.save(QString::fromStdString(std::string(dir) + "/zivudo_window_tiled.png"));
+}
+
+TEST_F(WindowTest, TheProgramsIconIsTheApplicationsAndTheWindows)
+{
+    DrawMainIcon(Application->Icon()); // as the program block does when it starts
+    const TIcon& icon = Application->Icon();
+    ASSERT_EQ(icon.Width(), 32);
+    ASSERT_EQ(icon.Height(), 32);
+    SaveRendering(icon.Image(), "zivudo_icon");
+    SaveRendering(icon.Image().scaled(256, 256), "zivudo_icon_x8");
+    for (const QIcon& shown : {form->windowIcon(), QGuiApplication::windowIcon()}) {
+        EXPECT_TRUE(shown.availableSizes().contains(QSize(32, 32)));
+        EXPECT_EQ(shown.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), icon.Image());
+    }
+    // 16 colours, the see-through key among none of them; above the books and
+    // below the shelf's board nothing is drawn, the shelf spans the width.
+    for (TColor c : DrawnColours(icon.Image())) {
+        EXPECT_TRUE(InClassicPalette(c)) << std::hex << c;
+        EXPECT_NE(c, clFuchsia);
+    }
+    for (int x = 0; x < 32; ++x) {
+        EXPECT_FALSE(icon.Opaque(x, 0)) << x;
+        EXPECT_TRUE(icon.Opaque(x, 27)) << x;
+    }
+    EXPECT_FALSE(icon.Opaque(0, 31));
+    EXPECT_FALSE(icon.Opaque(31, 31));
 }
 
 TEST_F(WindowTest, NoSecondOperationWhileOneRuns)
