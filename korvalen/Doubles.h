@@ -81,3 +81,10 @@ extern Tdouble* double_;
 void CreateDouble();
 // Builds the window's components from the stored form and binds its events.
 void LoadStoredForm(Tdouble& form);
+
+class TIcon;
+
+// The program's icon (its MAINICON): 32 x 32, 16 colours.
+void DrawMainIcon(TIcon& icon);
+// The shadow buttons' stored face picture: 80 x 56, 256 colours.
+void DrawFacePicture(TBitmap& bitmap);

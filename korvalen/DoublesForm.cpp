@@ -24,8 +24,9 @@ std::vector<Prop> DataText(Bounds b, TAlignment a, const char* field, const char
 
 std::vector<Prop> Button(Bounds b, const char* caption, const char* hint, int tab, const char* click)
 {
-    return {{"Bounds", b},          {"Caption", S(caption)}, {"ParentShowHint", false}, {"ShowHint", true},
-            {"Hint", S(hint)},      {"TabOrder", tab},       {"OnClick", S(click)}};
+    // Every button carries the same face picture.
+    return {{"Bounds", b},     {"Caption", S(caption)}, {"ParentShowHint", false}, {"ShowHint", true},
+            {"Hint", S(hint)}, {"TabOrder", tab},       {"OnClick", S(click)},     {"Bitmap", S("face")}};
 }
 
 const std::vector<StoredComponent>& StoredForm()
@@ -223,6 +224,10 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
         dynamic_cast<TField*>(c)->SetFieldName(Str(p.value));
     } else if (name == "Size" && dynamic_cast<TStringField*>(c)) {
         dynamic_cast<TStringField*>(c)->SetSize(Int(p.value));
+    } else if (name == "Bitmap" && dynamic_cast<TShadowButton*>(c)) {
+        TBitmap face;
+        DrawFacePicture(face);
+        dynamic_cast<TShadowButton*>(c)->SetBitmap(&face);
     } else if (name == "OnClick" && control) {
         control->OnClick = Dispatched(Method(f, Str(p.value)));
     } else if (name == "OnCreate") {

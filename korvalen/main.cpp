@@ -2,6 +2,7 @@
 // window from its stored form, and the message loop until it closes.
 #include "Application.h"
 #include "Doubles.h"
+#include "Icon.h"
 #include "PaintUtil.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The application object takes the program's icon as it starts.
+    DrawMainIcon(Application->Icon());
     BindOptionalApis();
     Application->SetTitle("Eliminer les doubles");
     CreateDouble();

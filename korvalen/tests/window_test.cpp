@@ -4,11 +4,16 @@
 
 #include "Application.h"
 #include "CodePage.h"
+#include "Icon.h"
 #include "Qirsyst.h"
+#include "RenderTest.h"
 #include "Screen.h"
 #include "TableCreator.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -210,6 +215,157 @@ TEST_F(DoubleTest, AColourThatIsNoIntegerStopsCreationButTheWindowStays)
     EXPECT_TRUE(script.Boxes.empty());
     EXPECT_TRUE(f->Talivres->Active());
 }
+
+TEST_F(DoubleTest, TheProgramsIconIsTheApplicationsAndTheWindows)
+{
+    DrawMainIcon(Application->Icon()); // as the program block does when it starts
+    Tdouble* f = Create();
+    const TIcon& icon = Application->Icon();
+    ASSERT_EQ(icon.Width(), 32);
+    ASSERT_EQ(icon.Height(), 32);
+    SaveRendering(icon.Image(), "korvalen_icon");
+    SaveRendering(icon.Image().scaled(256, 256), "korvalen_icon_x8");
+    for (const QIcon& shown : {f->windowIcon(), QGuiApplication::windowIcon()}) {
+        EXPECT_TRUE(shown.availableSizes().contains(QSize(32, 32)));
+        EXPECT_EQ(shown.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32), icon.Image());
+    }
+    // 16 colours, the see-through key among none of them; the corners beside
+    // the two cards stay see-through.
+    for (TColor c : DrawnColours(icon.Image())) {
+        EXPECT_TRUE(InClassicPalette(c)) << std::hex << c;
+        EXPECT_NE(c, clFuchsia);
+    }
+    for (const QPoint& corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+        EXPECT_FALSE(icon.Opaque(corner.x(), corner.y())) << corner.x() << "," << corner.y();
+    EXPECT_TRUE(icon.Opaque(16, 20)) << "the card in front";
+}
+
+TEST_F(DoubleTest, TheFourButtonsCarryTheSameStoredFacePicture)
+{
+    Tdouble* f = Create();
+    TBitmap face;
+    DrawFacePicture(face);
+    EXPECT_EQ(face.Width(), 80);
+    EXPECT_EQ(face.Height(), 56);
+    EXPECT_LE(DrawnColours(face.Image()).size(), 256u);
+    EXPECT_GT(DrawnColours(face.Image()).size(), 16u) << "more than the classic palette holds";
+    SaveRendering(face.Image(), "korvalen_face_picture");
+    for (TShadowButton* b : {f->btnautrelivre, f->btnuneautre, f->Btnsupprim, f->Btncompak}) {
+        EXPECT_EQ(b->Bitmap().Image(), face.Image()) << b->Name();
+        EXPECT_EQ(b->FaceColor(), clWhite) << "the face colour stays the button's own";
+    }
+}
+
+struct FaceLook {
+    const char* name;
+    bool pressed;
+    bool focused;
+};
+
+class DoubleFaceTest : public DoubleTest, public ::testing::WithParamInterface<FaceLook> {};
+
+// The 120 x 33 buttons with offset 4: the picture area is 114 x 27, so an
+// 80 x 56 picture gives one full column, a second cut to 34 pixels, and one
+// row cut to 27; the caption is drawn over the picture within its rectangle.
+TEST_P(DoubleFaceTest, FacePictureIsTiledOverTheFaceAndCutAtItsEdges)
+{
+    const FaceLook& look = GetParam();
+    Tdouble* f = Create();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    TShadowButton* b = f->Btnsupprim;
+    (look.focused ? b : f->Btncompak)->SetFocus();
+    ASSERT_EQ(b->Focused(), look.focused);
+    if (look.pressed) {
+        QTest::mousePress(b, Qt::LeftButton, {}, QPoint(20, 10));
+        ASSERT_TRUE(b->Selected());
+    }
+    const QImage img = RenderWidget(*b);
+    SaveRendering(img, std::string("korvalen_button_") + look.name);
+    if (look.pressed)
+        QTest::mouseRelease(b, Qt::LeftButton, {}, QPoint(20, 10));
+
+    TBitmap& pic = b->Bitmap();
+    const TShadowButtonLayout l = ShadowButtonLayout(120, 33, 4, look.pressed, false, look.focused);
+    const TRect p = l.Picture;
+    ASSERT_EQ(p.Right - p.Left, 114);
+    ASSERT_EQ(p.Bottom - p.Top, 27);
+    auto tile = [&](int x, int y) { return pic.Canvas().Pixels((x - p.Left) % 80, (y - p.Top) % 56); };
+    // The seam between the two tiles, the cut column and row, the border
+    // beyond them; row 1 is above the focus frame and the caption.
+    const int mid = p.Top + 1;
+    EXPECT_EQ(PixelAt(img, p.Left, mid), pic.Canvas().Pixels(0, 1));
+    EXPECT_EQ(PixelAt(img, p.Left + 79, mid), pic.Canvas().Pixels(79, 1));
+    EXPECT_EQ(PixelAt(img, p.Left + 80, mid), pic.Canvas().Pixels(0, 1));
+    EXPECT_EQ(PixelAt(img, p.Right - 1, mid), pic.Canvas().Pixels(33, 1));
+    EXPECT_EQ(PixelAt(img, p.Right, mid), clBlack) << "border";
+    EXPECT_EQ(PixelAt(img, p.Left + 2, p.Bottom - 1), pic.Canvas().Pixels(2, 26));
+    EXPECT_EQ(PixelAt(img, p.Left + 2, p.Bottom), clBlack) << "border";
+    EXPECT_EQ(PixelAt(img, p.Left - 1, mid), clBlack) << "border";
+
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas().SetFont(b->Font());
+    const TRect t = ShadowButtonCaptionRect(probe.Canvas(), b->Caption(), l.Caption, taCenter);
+    auto onFocusFrame = [&](int x, int y) {
+        return look.focused && PtInRect(l.Focus, Point(x, y)) &&
+               (x == l.Focus.Left || x == l.Focus.Right - 1 || y == l.Focus.Top || y == l.Focus.Bottom - 1);
+    };
+    int textPixels = 0;
+    for (int y = p.Top; y < p.Bottom; ++y)
+        for (int x = p.Left; x < p.Right; ++x) {
+            const TColor c = PixelAt(img, x, y), want = tile(x, y);
+            if (c == want)
+                continue;
+            if (onFocusFrame(x, y)) {
+                ASSERT_EQ(c, want ^ 0xFFFFFF) << "focus frame inverts the picture at " << x << "," << y;
+            } else {
+                ASSERT_TRUE(PtInRect(t, Point(x, y))) << "drawn over the picture outside the caption at " << x << "," << y;
+                ASSERT_EQ(c, b->Font().Color()) << x << "," << y;
+                ++textPixels;
+            }
+        }
+    EXPECT_GT(textPixels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, DoubleFaceTest,
+                         ::testing::Values(FaceLook{"released", false, false}, FaceLook{"focused", false, true},
+                                           FaceLook{"pressed", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct CaptionColours {
+    const char* name;
+    const char* settings; // nullptr: no settings file
+};
+
+class DoubleCaptionTest : public DoubleTest, public ::testing::WithParamInterface<CaptionColours> {};
+
+TEST_P(DoubleCaptionTest, CaptionsStayReadableOverTheFacePicture)
+{
+    if (GetParam().settings)
+        std::ofstream(home / "QIR2.INI") << GetParam().settings;
+    Tdouble* f = Create();
+    ASSERT_TRUE(script.Boxes.empty());
+    f->show();
+    SaveRendering(f->grab().toImage(), std::string("korvalen_window_") + GetParam().name);
+    for (TShadowButton* b : {f->btnautrelivre, f->btnuneautre, f->Btnsupprim, f->Btncompak}) {
+        const TColor text = b->Font().Color();
+        double lowest = 21;
+        for (int y = 0; y < b->Bitmap().Height(); ++y)
+            for (int x = 0; x < b->Bitmap().Width(); ++x)
+                lowest = std::min(lowest, ContrastRatio(text, b->Bitmap().Canvas().Pixels(x, y)));
+        EXPECT_GE(lowest, 3.5) << b->Name() << " caption colour " << std::hex << text;
+    }
+}
+
+// The default colours, and those the run script writes for the demo base.
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DoubleCaptionTest,
+    ::testing::Values(CaptionColours{"defaults", nullptr},
+                      CaptionColours{"run_script", "[General]\r\ncouleur1=0\r\ncouleur2=10930928\r\n"
+                                                   "couleur3=15007485\r\ncouleur4=12632256\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DoubleLenom, FileNamePart)
 {
