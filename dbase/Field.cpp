@@ -37,7 +37,7 @@ void TField::SetDataSet(TTable* value)
         FDataSet->FFields.push_back(this);
 }
 
-std::string TField::AsRaw() const
+std::string_view TField::RawBytes() const
 {
     if (!FDataSet || FFieldNo < 0)
         return {};

@@ -4,6 +4,7 @@
 #include "Component.h"
 
 #include <string>
+#include <string_view>
 
 class TTable;
 
@@ -26,7 +27,9 @@ public:
     // page; empty when the table has no current record.
     virtual std::string AsString() const;
     // The stored bytes of the current record's value.
-    std::string AsRaw() const;
+    std::string AsRaw() const { return std::string(RawBytes()); }
+    // The same bytes without a copy, valid until the table moves.
+    std::string_view RawBytes() const;
 
     // Whether the column's type suits the field (checked when the table opens).
     virtual bool AcceptsType(char columnType) const;

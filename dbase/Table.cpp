@@ -515,12 +515,12 @@ void TTable::Refresh()
     NotifyData();
 }
 
-std::string TTable::ColumnBytes(int column) const
+std::string_view TTable::ColumnBytes(int column) const
 {
     if (!Active() || FPos < 0)
         return {};
     const dbase::FieldDef& f = FTable->Header().Fields.at(static_cast<std::size_t>(column));
-    return std::string(reinterpret_cast<const char*>(FRecord.data()) + f.Offset, f.Length);
+    return std::string_view(reinterpret_cast<const char*>(FRecord.data()) + f.Offset, f.Length);
 }
 
 std::string TTable::ColumnText(int column) const
@@ -528,8 +528,27 @@ std::string TTable::ColumnText(int column) const
     return dbase::DecodeText(Active() ? FTable->TextCodePage() : dbase::CodePage::cp1252, ColumnBytes(column));
 }
 
+void TTable::DisableControls()
+{
+    ++FDisableCount;
+}
+
+void TTable::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount == 0 && FDataChangedWhileDisabled) {
+        FDataChangedWhileDisabled = false;
+        NotifyData();
+    }
+}
+
 void TTable::NotifyData()
 {
+    if (FDisableCount > 0) {
+        FDataChangedWhileDisabled = true;
+        return;
+    }
     for (TDataSource* ds : std::vector<TDataSource*>(FDataSources))
         ds->NotifyData();
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dbase { class DbfTable; }
@@ -63,6 +64,13 @@ public:
     // Reads the current record again and tells the data sources.
     void Refresh();
 
+    // While disabled (the calls nest), moves, deletes and refreshes tell no
+    // data source, so a long walk through the table repaints nothing; the
+    // last EnableControls tells them once if anything changed meanwhile.
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisableCount > 0; }
+
     // Record number (1-based) of the current record in the file, 0 if none.
     std::uint32_t RecNo() const;
 
@@ -94,7 +102,7 @@ private:
     void NotifyData();
     void NotifyActive();
     [[noreturn]] void Fail(const std::string& message) const;
-    std::string ColumnBytes(int column) const;
+    std::string_view ColumnBytes(int column) const;
     std::string ColumnText(int column) const;
 
     std::string FTableName;
@@ -116,4 +124,6 @@ private:
     std::vector<TField*> FFields;          // persistent fields, in attachment order
     std::vector<std::unique_ptr<TField>> FDefaultFields;
     std::vector<TDataSource*> FDataSources;
+    int FDisableCount = 0;
+    bool FDataChangedWhileDisabled = false;
 };

@@ -379,6 +379,41 @@ TEST(DataSources, LinksHearOpeningClosingAndMoves)
     EXPECT_EQ(changes, 7);
 }
 
+TEST(DataSources, DisabledControlsHearOneChangeAtTheEnd)
+{
+    TempDir dir;
+    MakeBooks(dir.File("livres.dbf"), {{"A", "1", false}, {"B", "2", false}, {"C", "3", false}});
+    BookForm f(dir.File("livres.dbf"), "NUMERO");
+    RecordingLink link;
+    link.field = f.titre;
+    link.SetDataSource(f.source);
+    f.table->Open();
+    link.events.clear();
+    // Nothing changed while disabled: nothing to tell.
+    f.table->DisableControls();
+    f.table->EnableControls();
+    EXPECT_TRUE(link.events.empty());
+
+    f.table->DisableControls();
+    f.table->DisableControls();
+    EXPECT_TRUE(f.table->ControlsDisabled());
+    f.table->Next();
+    f.table->Delete(); // B goes, C is current
+    f.table->Refresh();
+    f.table->EnableControls();
+    EXPECT_TRUE(link.events.empty()); // still disabled once
+    // The field reads the current record all the same.
+    EXPECT_EQ(f.titre->AsString(), "C");
+    EXPECT_EQ(f.titre->RawBytes(), "C" + std::string(19, ' '));
+    f.table->EnableControls();
+    EXPECT_FALSE(f.table->ControlsDisabled());
+    EXPECT_EQ(link.events, (std::vector<std::string>{"C"}));
+    // An extra call does not unbalance the count.
+    f.table->EnableControls();
+    f.table->Prior();
+    EXPECT_EQ(link.events, (std::vector<std::string>{"C", "A"}));
+}
+
 TEST(DataSources, DestroyingTheTableFirstLeavesNoDanglingLinks)
 {
     TempDir dir;
