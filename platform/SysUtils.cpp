@@ -2,7 +2,6 @@
 
 #include "Exception.h"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -13,15 +12,46 @@ std::string IntToStr(std::int64_t value)
 
 int StrToInt(std::string_view text)
 {
-    int value = 0;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+')
-        ++first;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (text.empty() || ec != std::errc() || ptr != last)
+    // An optional sign, then decimal digits, or "$" or "0x" and hexadecimal
+    // digits; a hexadecimal value is a 32-bit pattern ("$FFFFFFFF" is -1).
+    const auto fail = [&]() -> int {
         throw Exception("'" + std::string(text) + "' is not a valid integer value");
-    return value;
+    };
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    unsigned base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == text.size())
+        return fail();
+    const std::uint64_t limit = base == 16 ? 0xFFFFFFFFu : negative ? 0x80000000u : 0x7FFFFFFFu;
+    std::uint64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return fail();
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return fail();
+    }
+    auto pattern = static_cast<std::uint32_t>(magnitude);
+    if (negative)
+        pattern = 0u - pattern;
+    return static_cast<std::int32_t>(pattern);
 }
 
 std::size_t CharCount(std::string_view text)

@@ -10,7 +10,8 @@ constexpr std::size_t ShortStringMax = 255;
 // Decimal text of a signed number.
 std::string IntToStr(std::int64_t value);
 
-// Converts a decimal text; throws EConvertError on anything else.
+// Converts an integer text: an optional sign, then decimal digits, or "$"
+// or "0x" and hexadecimal digits, within 32 bits. Throws on anything else.
 int StrToInt(std::string_view text);
 
 // Number of characters (code points) of a UTF-8 text.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 TEST(SysUtils, ShortStringCutsAt255CharactersNeverInsideOne)
 {
     struct Case { std::string in; std::size_t bytes; };
@@ -33,6 +35,27 @@ TEST(SysUtils, IntToStrAndStrToInt)
     EXPECT_EQ(StrToInt("15007485"), 15007485);
     EXPECT_EQ(StrToInt("-17"), -17);
     for (const char* bad : {"", "12a", " 1", "99999999999"}) {
+        try {
+            StrToInt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(SysUtils, StrToIntTakesSignsAndHexadecimalForms)
+{
+    const std::pair<const char*, int> good[] = {
+        {"$000000FF", 255},       {"$ff", 255},           {"0x00E4FEFD", 15007485}, {"0XFF", 255},
+        {"+42", 42},              {"-0", 0},              {"007", 7},               {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN}, {"$7FFFFFFF", INT32_MAX}, {"$FFFFFFFF", -1},      {"$80000000", INT32_MIN},
+        {"-$10", -16},            {"+0x10", 16},          {"$0000000000FF", 255},   {"0", 0},
+    };
+    for (const auto& [text, value] : good)
+        EXPECT_EQ(StrToInt(text), value) << text;
+    for (const char* bad : {"$", "0x", "-", "+", "$G", "0xFG", "$100000000", "2147483648", "-2147483649", "x10",
+                            "$ FF", "1 ", "--1", "+-1", "1e3", "0x-1", "$-1", "12 34"}) {
         try {
             StrToInt(bad);
             ADD_FAILURE() << bad;
