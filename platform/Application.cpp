@@ -5,8 +5,10 @@
 #include "Icon.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QObject>
 #include <QPixmap>
 #include <chrono>
 
@@ -20,6 +22,25 @@ TApplication theApplication;
 // keeps the window as live as a full pass each time would (far below a
 // 16 ms frame) while a coder spends almost none of its time here.
 constexpr std::chrono::microseconds PumpInterval{2000};
+// Eats the presses that reach the application while it is installed.
+class PressEater : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
 } // namespace
 
 TApplication* Application = &theApplication;
@@ -48,6 +69,19 @@ void TApplication::ProcessMessages()
     if (now - FLastPump < PumpInterval)
         return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    FLastPump = std::chrono::steady_clock::now();
+}
+
+void TApplication::DiscardInput()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    PressEater eater;
+    app->installEventFilter(&eater);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&eater);
     FLastPump = std::chrono::steady_clock::now();
 }
 

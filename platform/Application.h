@@ -23,6 +23,11 @@ public:
     // there is no Qt application (a command-line tool). Events the program
     // posted run at every call, the window system is polled every few ms.
     void ProcessMessages();
+    // Runs the pending window messages once, throwing away the user's presses
+    // among them (mouse buttons, keys, wheel): what was pressed while the
+    // program did not listen must not act later. Releases go through, so no
+    // key or button is thought held; without a press they click nothing.
+    void DiscardInput();
     // The message loop, until the main window closes.
     int Run();
 
