@@ -1,11 +1,15 @@
 #include "Doubles.h"
 
 #include "Application.h"
+#include "DuplicateScan.h"
 #include "Exception.h"
 #include "IniFiles.h"
 #include "Qirsyst.h"
 #include "Screen.h"
 #include "SysUtils.h"
+
+#include <array>
+#include <chrono>
 
 Tdouble* double_ = nullptr;
 
@@ -43,41 +47,46 @@ int ColourValue(const std::string& text)
     }
 }
 
-// The record being compared with those after it (one scan at a time).
-std::string cle1, cle2, cle3;
-
-// One pass from the current record: deletes the later records whose three
-// keys equal its own, then comes back to it.
-void SupprimeDoubles(Tdouble& f, TTable& table, TField& a, TField& b, TField& c, TDBText& progress)
-{
-    cle1 = ShortString(a.AsString());
-    cle2 = ShortString(b.AsString());
-    cle3 = ShortString(c.AsString());
-    TBookmark marque = table.GetBookmark();
-    // The bookmark is released however the pass ends.
-    struct Release {
-        TTable& t;
-        TBookmark m;
-        ~Release() { t.FreeBookmark(m); }
-    } release{table, marque};
-    table.Next();
-    while (!table.Eof()) {
-        if (ShortString(a.AsString()) == cle1 && ShortString(b.AsString()) == cle2 &&
-            ShortString(c.AsString()) == cle3) {
-            if (f.automatic->Checked()) {
-                table.Delete();
-            } else {
-                Screen->SetCursor(crDefault);
-                const TModalResult r = MessageDlg("Supprimer l'enregistrement?", mtInformation, {mbYes, mbNo}, 0);
-                if (r == mrYes)
-                    table.Delete();
-                Screen->SetCursor(crHourGlass);
-            }
+// One command at a time. The flag refuses a press that reaches the window
+// through the messages a command lets run; at the end the presses made
+// meanwhile are thrown away, so that none starts a command afterwards.
+struct Command {
+    explicit Command(bool& busy) : flag(busy) { flag = true; }
+    ~Command()
+    {
+        try {
+            Application->DiscardInput();
+        } catch (...) {
         }
-        table.Next();
-        progress.Refresh();
+        flag = false;
     }
-    table.GotoBookmark(marque);
+    bool& flag;
+};
+
+// Deletes the duplicates of a page's table: of the whole table, or only the
+// later equals of its current record. The page's first data text shows how
+// far the scan is, at most every 50 ms; nothing else repaints meanwhile.
+void SupprimeDoubles(Tdouble& f, TTable& table, const std::array<TStringField*, 3>& keys, TDBText& progress,
+                     bool whole)
+{
+    TDuplicateScan scan(table, keys);
+    scan.ProgressInterval = std::chrono::milliseconds(50);
+    scan.OnProgress = [&] { progress.Refresh(); };
+    scan.OnDuplicate = [&] {
+        if (f.automatic->Checked())
+            return true;
+        Screen->SetCursor(crDefault);
+        // The page's data texts show the record in question.
+        table.EnableControls();
+        const TModalResult r = MessageDlg("Supprimer l'enregistrement?", mtInformation, {mbYes, mbNo}, 0);
+        table.DisableControls();
+        Screen->SetCursor(crHourGlass);
+        return r == mrYes;
+    };
+    if (whole)
+        scan.Run();
+    else
+        scan.RunFromCurrent();
 }
 
 } // namespace
@@ -104,9 +113,12 @@ std::string Tdouble::Lenom(const std::string& chemin)
 
 void Tdouble::compakune(const std::string& nomfich, TTablePack* table)
 {
+    if (FBusy)
+        return;
+    Command commande(FBusy);
     {
         HourGlass sablier;
-        Application->ProcessMessages();
+        Application->DiscardInput();
         try {
             table->Close();
             table->SetTableName(nomfich);
@@ -133,17 +145,17 @@ void Tdouble::compakune(const std::string& nomfich, TTablePack* table)
 
 void Tdouble::supprimun()
 {
-    SupprimeDoubles(*this, *Talivres, *TalivresTITRE, *TalivresAUTEUR, *TalivresEDITEUR, *titrelivres);
+    SupprimeDoubles(*this, *Talivres, {TalivresTITRE, TalivresAUTEUR, TalivresEDITEUR}, *titrelivres, false);
 }
 
 void Tdouble::supprimdoc()
 {
-    SupprimeDoubles(*this, *Tadoc, *TadocSUJET, *TadocDOCUMENT, *TadocNUMERO, *sujetdoc);
+    SupprimeDoubles(*this, *Tadoc, {TadocSUJET, TadocDOCUMENT, TadocNUMERO}, *sujetdoc, false);
 }
 
 void Tdouble::supprimelev()
 {
-    SupprimeDoubles(*this, *Taeleve, *TaeleveNOM, *TaelevePRENOM, *TaeleveCLASSE, *nomeleve);
+    SupprimeDoubles(*this, *Taeleve, {TaeleveNOM, TaelevePRENOM, TaeleveCLASSE}, *nomeleve, false);
 }
 
 void Tdouble::FormCreate(TComponent*)
@@ -182,12 +194,16 @@ void Tdouble::FormCreate(TComponent*)
 
 void Tdouble::btnautrelivreClick(TComponent*)
 {
+    if (FBusy)
+        return;
     AFFCHOIX();
     changedebase();
 }
 
 void Tdouble::btnuneautreClick(TComponent*)
 {
+    if (FBusy)
+        return;
     TTablePack* table;
     const char* prefixe;
     const char* ligne2;
@@ -217,6 +233,8 @@ void Tdouble::btnuneautreClick(TComponent*)
 
 void Tdouble::BtncompakClick(TComponent*)
 {
+    if (FBusy)
+        return;
     switch (Notebook->PageIndex()) {
     case 0:
         compakune(Qir(BASEELEV), Taeleve);
@@ -234,24 +252,20 @@ void Tdouble::BtncompakClick(TComponent*)
 
 void Tdouble::BtnsupprimClick(TComponent*)
 {
+    if (FBusy)
+        return;
+    Command commande(FBusy);
     HourGlass sablier;
-    Application->ProcessMessages();
-    TTablePack* table = nullptr;
-    void (Tdouble::*passe)() = nullptr;
+    Application->DiscardInput();
     switch (Notebook->PageIndex()) {
     case 1:
-        table = Talivres, passe = &Tdouble::supprimun;
+        SupprimeDoubles(*this, *Talivres, {TalivresTITRE, TalivresAUTEUR, TalivresEDITEUR}, *titrelivres, true);
         break;
     case 2:
-        table = Tadoc, passe = &Tdouble::supprimdoc;
+        SupprimeDoubles(*this, *Tadoc, {TadocSUJET, TadocDOCUMENT, TadocNUMERO}, *sujetdoc, true);
         break;
     default:
-        return;
-    }
-    table->First();
-    while (!table->Eof()) {
-        (this->*passe)();
-        table->Next();
+        break;
     }
 }
 

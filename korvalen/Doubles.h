@@ -73,6 +73,12 @@ public:
     void BtncompakClick(TComponent* Sender);
     void BtnsupprimClick(TComponent* Sender);
     void changedebase();
+
+    // Whether a command (Supprimer, Compacter) is running.
+    bool Busy() const { return FBusy; }
+
+private:
+    bool FBusy = false;
 };
 
 extern Tdouble* double_;

@@ -10,9 +10,13 @@
 #include "Screen.h"
 #include "TableCreator.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMetaObject>
+#include <QMouseEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -367,6 +371,31 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "couleur3=15007485\r\ncouleur4=12632256\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DoubleTest, ColourSettingsInEveryIntegerForm)
+{
+    const struct {
+        const char* value;
+        int colour; // -1: refused
+    } cases[] = {
+        {"$000000FF", 255}, {"$ff", 255}, {"0x000000FF", 255}, {"+255", 255}, {"255", 255},
+        {"$", -1},          {"0x", -1},   {"FF", -1},          {"25 5", -1},
+    };
+    for (const auto& c : cases) {
+        delete double_;
+        double_ = nullptr;
+        script.Boxes.clear();
+        std::ofstream(home / "QIR2.INI") << "[General]\r\ncouleur1=" << c.value << "\r\n";
+        Tdouble* f = Create();
+        if (c.colour < 0) {
+            ASSERT_EQ(script.Boxes.size(), 1u) << c.value;
+            EXPECT_EQ(script.Boxes[0].Text, std::string("'") + c.value + "' n'est pas une valeur entière correcte");
+        } else {
+            EXPECT_TRUE(script.Boxes.empty()) << c.value;
+            EXPECT_EQ(f->titrelivres->Font().Color(), static_cast<TColor>(c.colour)) << c.value;
+        }
+    }
+}
+
 TEST(DoubleLenom, FileNamePart)
 {
     Tdouble f;
@@ -392,13 +421,15 @@ struct ScanCase {
 TEST_F(DoubleTest, AutomaticScanDeletesLaterEqualRecords)
 {
     const ScanCase cases[] = {
-        {"A1 A2 A3 B: A3 follows a deleted record", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 1, "A A B"},
-        {"a second run takes A3", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 2, "A B"},
+        {"A1 A2 A3 B: A3, after a deleted record, goes too", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 1, "A B"},
+        {"a second run finds nothing more", {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}}, 2, "A B"},
+        {"two pairs in a row", {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}, {"B", "x", "e"}}, 1, "A B"},
         {"A1 B A2", {{"A", "x", "e"}, {"B", "x", "e"}, {"A", "x", "e"}}, 1, "A B"},
         {"empty keys are equal", {{"", "", ""}, {"C", "x", "e"}, {"", "", ""}}, 1, " C"},
         {"letter case counts", {{"A", "x", "e"}, {"a", "x", "e"}}, 1, "A a"},
         {"the third key counts", {{"A", "x", "e"}, {"A", "x", "f"}}, 1, "A A"},
         {"a last duplicate", {{"A", "x", "e"}, {"B", "x", "e"}, {"B", "x", "e"}}, 1, "A B"},
+        {"A1 A2, A2 the last record", {{"A", "x", "e"}, {"A", "x", "e"}}, 1, "A"},
         {"an empty table", {}, 1, ""},
     };
     for (const ScanCase& c : cases) {
@@ -435,6 +466,95 @@ TEST_F(DoubleTest, ManualScanAsksForEachEqualPair)
     f->Btnsupprim->Click();
     EXPECT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans Volcans");
+}
+
+TEST_F(DoubleTest, EachQuestionShowsTheRecordInQuestion)
+{
+    MakeBooks(base, {{"A", "x", "e"}, {"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});
+    Tdouble* f = Create();
+    f->Manuel->SetChecked(true);
+    f->Notebook->SetPageIndex(1);
+    script.Buttons = {mrNo, mrNo, mrNo};
+    // The data texts hear of the table only when a question shows a record,
+    // and once at the end.
+    struct Shown {
+        std::uint32_t recno;
+        std::string titre;
+        TCursor cursor;
+        std::size_t boxesBefore;
+    };
+    std::vector<Shown> shown;
+    f->Datalivres->OnDataChange = [&] {
+        shown.push_back({f->Talivres->RecNo(), f->titrelivres->FieldText(), Screen->Cursor(), script.Boxes.size()});
+        EXPECT_TRUE(f->Busy());
+    };
+    f->Btnsupprim->Click();
+    f->Datalivres->OnDataChange = nullptr;
+    ASSERT_EQ(script.Boxes.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
+    const std::uint32_t recnos[] = {2, 3, 3, 4};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown[i].recno, recnos[i]) << i;
+        EXPECT_EQ(shown[i].titre, i < 3 ? "A" : "B") << i;
+        EXPECT_EQ(shown[i].boxesBefore, i) << i;
+        EXPECT_EQ(shown[i].cursor, i < 3 ? crDefault : crHourGlass) << i;
+    }
+    EXPECT_TRUE(f->Talivres->Eof());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    EXPECT_FALSE(f->Busy());
+}
+
+TEST_F(DoubleTest, PressesDuringAScanStartNothing)
+{
+    MakeDocs(base, {{"Volcans", "DVD", "1"}, {"Volcans", "DVD", "1"}, {"Volcans", "DVD", "1"}});
+    Tdouble* f = Create();
+    f->Manuel->SetChecked(true);
+    f->Notebook->SetPageIndex(2);
+    f->show();
+    QCoreApplication::processEvents();
+    script.Buttons = {mrNo, mrNo, mrNo};
+    int queued = 0;
+    // Every command pressed again while the scan runs: the calls reach the
+    // window through the messages the command lets run.
+    const auto pressAll = [&] {
+        ++queued;
+        EXPECT_TRUE(f->Busy());
+        f->Btnsupprim->Click();
+        f->Btncompak->Click();
+        f->btnautrelivre->Click();
+        f->btnuneautre->Click();
+    };
+    QMetaObject::invokeMethod(QCoreApplication::instance(), pressAll, Qt::QueuedConnection);
+    f->Datadoc->OnDataChange = [&] {
+        if (script.Boxes.size() != 1)
+            return;
+        // The user clicks Supprimer and holds down the space bar on it.
+        QWidget* b = f->Btnsupprim;
+        const QPointF at(20, 10), global(b->mapToGlobal(QPoint(20, 10)));
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                       Qt::LeftButton, Qt::NoModifier));
+        QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::postEvent(b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", i > 0));
+        QCoreApplication::postEvent(b, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), pressAll, Qt::QueuedConnection);
+    };
+    f->Btnsupprim->Click();
+    f->Datadoc->OnDataChange = nullptr;
+    EXPECT_FALSE(f->Busy());
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(queued, 2);
+    // One scan, three questions; nothing compacted, no base changed.
+    EXPECT_EQ(script.Boxes.size(), 3u);
+    EXPECT_TRUE(script.FileDialogs.empty());
+    EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans Volcans Volcans");
+    // Once the scan is over, a press works again.
+    script.Buttons = {mrYes, mrYes};
+    f->Btnsupprim->Click();
+    EXPECT_EQ(script.Boxes.size(), 5u);
+    EXPECT_EQ(Keys(*f->Tadoc, *f->TadocSUJET), "Volcans");
 }
 
 TEST_F(DoubleTest, ScanOfAClosedTableShowsTheErrorAndRestoresTheCursor)
