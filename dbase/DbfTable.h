@@ -1,12 +1,13 @@
 #pragma once
-// An open table file with its production index. Opening takes an advisory
-// lock (flock) on the table file: exclusive, or shared for a non-exclusive
-// open, so a second program or a second table object on the same file fails
-// to open it. Deletion flags are written to the file at once. Before opening,
-// a pack that was interrupted is finished or undone (see TablePack.h).
+// An open table file with its production index. Opening takes the table's
+// lock (TableLock.h): exclusive, or shared for a non-exclusive open, so a
+// second program or a second table object on the same file fails to open it.
+// Deletion flags are written to the file at once. Before opening, a pack that
+// was interrupted is finished or undone (see TablePack.h).
 #include "CodePage.h"
 #include "DbfFormat.h"
 #include "MdxFormat.h"
+#include "TableLock.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,12 +61,14 @@ private:
     void LoadHeader();
     void LoadIndex();
     void CheckUsable() const;
+    MdxReader IndexReader() const;
+    int Fd() const { return FLock.TableFd(); }
+    int IndexFd() const { return FLock.IndexFd(); }
 
     friend class TablePacker;
     std::string FPath;
     std::string FIndexPath;
-    int FFd = -1;
-    int FIndexFd = -1;
+    TableLock FLock;
     bool FExclusive = false;
     bool FReadOnly = false;
     bool FDateStamped = false;
@@ -77,9 +80,5 @@ private:
     std::uint64_t FIndexSize = 0;
     std::uint64_t FGeneration = 0;
 };
-
-// The production index beside a table: same base name, extension .mdx in
-// either letter case. Empty when there is none.
-std::string FindProductionIndex(const std::string& tablePath);
 
 } // namespace dbase

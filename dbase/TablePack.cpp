@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,29 +70,27 @@ bool ReadMarker(const std::string& path, Marker& m, bool& complete)
     return true;
 }
 
-void RenameOver(const std::string& from, const std::string& to)
-{
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        ThrowOsError(rc::WriteFailed, "Cannot rename " + from + " to", to, errno);
-}
-
 void RemoveIfThere(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         ThrowOsError(rc::WriteFailed, "Cannot remove", path, errno);
 }
 
-// Renames whatever new file is still waiting, then drops the marker.
-void RollForward(const std::string& tablePath, const Marker& m)
+// Renames whatever new file is still waiting, locked first so that an
+// opener between two renames finds it held, then drops the marker.
+void RollForward(TableLock& lock, const Marker& m)
 {
-    const std::string table = SiblingPath(tablePath, m.table);
-    if (FileExists(PackTempPath(table)))
-        RenameOver(PackTempPath(table), table);
-    if (!m.index.empty()) {
-        const std::string index = SiblingPath(tablePath, m.index);
-        if (FileExists(PackTempPath(index)))
-            RenameOver(PackTempPath(index), index);
-    }
+    const std::string& tablePath = lock.TablePath();
+    const auto renameIn = [&](const std::string& target) {
+        const std::string temp = PackTempPath(target);
+        if (!FileExists(temp))
+            return;
+        lock.LockFile(temp);
+        lock.Rename(temp, target);
+    };
+    renameIn(tablePath);
+    if (!m.index.empty())
+        renameIn(SiblingPath(tablePath, m.index));
     SyncDirectoryOf(tablePath);
     RemoveIfThere(PackMarkerPath(tablePath));
     SyncDirectoryOf(tablePath);
@@ -107,12 +104,8 @@ public:
         if (fd >= 0)
             ::close(fd);
     }
-    int release()
-    {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
+    FdGuard(const FdGuard&) = delete;
+    FdGuard& operator=(const FdGuard&) = delete;
     int fd;
 };
 
@@ -153,14 +146,19 @@ bool PackLeftovers(const std::string& tablePath, const std::string& indexPath)
            (!indexPath.empty() && FileExists(PackTempPath(indexPath)));
 }
 
-bool RecoverInterruptedPack(const std::string& tablePath, const std::string& indexPath)
+bool RecoverInterruptedPack(TableLock& lock)
 {
+    if (!lock.Held() || lock.Mode() != LockMode::Exclusive)
+        throw DbError(rc::NeedExclAccess, "An interrupted pack of table " + lock.TablePath() +
+                                              " can only be finished with the table for exclusive use");
+    const std::string tablePath = lock.TablePath();
+    const std::string indexPath = lock.IndexPath();
     Marker m;
     bool complete = false;
     const std::string markerPath = PackMarkerPath(tablePath);
     const bool hasMarker = ReadMarker(markerPath, m, complete);
     if (hasMarker && complete) {
-        RollForward(tablePath, m);
+        RollForward(lock, m);
         return true;
     }
     // No complete marker: the old files were never touched.
@@ -187,7 +185,7 @@ public:
 
 private:
     void CopyRecords(int out, IndexBuilder* builder, DbfHeader& header);
-    void Adopt(int newFd);
+    void Adopt();
     DbfTable& t;
 };
 
@@ -202,7 +200,7 @@ void TablePacker::CopyRecords(int out, IndexBuilder* builder, DbfHeader& nh)
     std::uint32_t live = 0;
     for (std::uint32_t done = 0; done < count;) {
         const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(perChunk, count - done));
-        if (!ReadAt(t.FFd, in.data(), n * len, inOff))
+        if (!ReadAt(t.Fd(), in.data(), n * len, inOff))
             ThrowOsError(rc::ReadFailed, "Cannot read table", t.FPath, errno ? errno : EIO);
         inOff += std::uint64_t(n) * len;
         outBuf.clear();
@@ -228,10 +226,9 @@ void TablePacker::CopyRecords(int out, IndexBuilder* builder, DbfHeader& nh)
     WriteAt(out, head.data(), head.size(), 0, PackTempPath(t.FPath));
 }
 
-void TablePacker::Adopt(int newFd)
+void TablePacker::Adopt()
 {
-    ::close(t.FFd);
-    t.FFd = newFd;
+    // The lock already holds the new files under the table's names.
     t.FDateStamped = true;
     t.LoadHeader();
     t.LoadIndex();
@@ -277,42 +274,40 @@ void TablePacker::Run()
     const std::string tableTemp = PackTempPath(t.FPath);
     const std::string indexTemp = withIndex ? PackTempPath(t.FIndexPath) : std::string();
     const std::string marker = PackMarkerPath(t.FPath);
-    struct stat st{};
-    ::fstat(t.FFd, &st);
-    const mode_t mode = st.st_mode & 07777;
+    const auto modeOf = [](int fd) {
+        struct stat st{};
+        const mode_t mode = ::fstat(fd, &st) == 0 ? st.st_mode & 07777 : 0;
+        return mode ? mode : mode_t(0644);
+    };
+    TableLock& lock = t.FLock;
 
     bool markerDurable = false;
-    FdGuard tableFd, indexFd;
     try {
         // Leftovers of an earlier failure in this process are not ours to keep.
-        RemoveIfThere(tableTemp);
-        if (withIndex)
-            RemoveIfThere(indexTemp);
+        for (const std::string& p : {tableTemp, indexTemp})
+            if (!p.empty()) {
+                lock.UnlockFile(p);
+                RemoveIfThere(p);
+            }
         RemoveIfThere(marker);
 
-        tableFd.fd = ::open(tableTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode ? mode : 0644);
-        if (tableFd.fd < 0)
-            ThrowOsError(rc::WriteFailed, "Cannot create", tableTemp, errno);
-        // Locked before it becomes the table, so no other opener slips in.
-        if (::flock(tableFd.fd, LOCK_EX | LOCK_NB) != 0)
-            ThrowOsError(rc::WriteFailed, "Cannot lock", tableTemp, errno);
-        CopyRecords(tableFd.fd, builder.get(), nh);
+        // The new files are locked from their creation: once renamed in, an
+        // opener finds them held as the old ones were.
+        const int tableFd = lock.CreateLockedFile(tableTemp, modeOf(t.Fd()));
+        CopyRecords(tableFd, builder.get(), nh);
         Reached(PackStep::TempTableWritten);
 
+        int indexFd = -1;
         if (withIndex) {
-            struct stat ist{};
-            ::fstat(t.FIndexFd, &ist);
-            indexFd.fd = ::open(indexTemp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, (ist.st_mode & 07777) ? (ist.st_mode & 07777) : 0644);
-            if (indexFd.fd < 0)
-                ThrowOsError(rc::WriteFailed, "Cannot create", indexTemp, errno);
-            builder->Write(indexFd.fd, today);
+            indexFd = lock.CreateLockedFile(indexTemp, modeOf(t.IndexFd()));
+            builder->Write(indexFd, today);
             builder.reset();
         }
         Reached(PackStep::TempIndexWritten);
 
-        SyncFile(tableFd.fd, tableTemp);
+        SyncFile(tableFd, tableTemp);
         if (withIndex)
-            SyncFile(indexFd.fd, indexTemp);
+            SyncFile(indexFd, indexTemp);
         SyncDirectoryOf(t.FPath);
         Reached(PackStep::TempFilesSynced);
 
@@ -329,11 +324,11 @@ void TablePacker::Run()
         markerDurable = true;
         Reached(PackStep::MarkerWritten);
 
-        RenameOver(tableTemp, t.FPath);
+        lock.Rename(tableTemp, t.FPath);
         SyncDirectoryOf(t.FPath);
         Reached(PackStep::TableRenamed);
         if (withIndex) {
-            RenameOver(indexTemp, t.FIndexPath);
+            lock.Rename(indexTemp, t.FIndexPath);
             SyncDirectoryOf(t.FPath);
         }
         Reached(PackStep::IndexRenamed);
@@ -343,23 +338,25 @@ void TablePacker::Run()
     } catch (...) {
         if (!markerDurable) {
             // The old files were not touched: drop the new ones.
-            ::unlink(tableTemp.c_str());
-            if (withIndex)
-                ::unlink(indexTemp.c_str());
+            for (const std::string& p : {tableTemp, indexTemp})
+                if (!p.empty()) {
+                    ::unlink(p.c_str());
+                    lock.UnlockFile(p);
+                }
             ::unlink(marker.c_str());
             throw;
         }
         // The new files are complete: finish the renames now if we can.
         try {
             Marker m{FileNameOf(t.FPath), withIndex ? FileNameOf(t.FIndexPath) : std::string()};
-            RollForward(t.FPath, m);
+            RollForward(lock, m);
         } catch (const DbError& e) {
             t.FBroken = "The pack of table " + t.FPath + " was interrupted (" + e.what() +
                         "); it will be finished when the table is opened again";
             throw DbError(e.Code(), t.FBroken);
         }
     }
-    Adopt(tableFd.release());
+    Adopt();
 }
 
 void DbfTable::Pack()

@@ -5,6 +5,8 @@
 // crash stops this, the next open finishes it (marker present: the new files
 // were complete) or undoes it (no marker: the temporary files are removed),
 // so the table and its index always belong together and no record is lost.
+#include "TableLock.h"
+
 #include <functional>
 #include <string>
 
@@ -30,9 +32,10 @@ void SetPackFaultHook(std::function<void(PackStep)> hook);
 std::string PackMarkerPath(const std::string& tablePath);
 std::string PackTempPath(const std::string& filePath);
 
-// Finishes or undoes an interrupted pack of the table. Returns true when it
-// changed anything. The caller holds the table's exclusive lock.
-bool RecoverInterruptedPack(const std::string& tablePath, const std::string& indexPath);
+// Finishes or undoes an interrupted pack of the table whose exclusive lock
+// is given; the files it renames in are locked first. Returns true when it
+// changed anything.
+bool RecoverInterruptedPack(TableLock& lock);
 // Whether any side file of a pack exists.
 bool PackLeftovers(const std::string& tablePath, const std::string& indexPath);
 

@@ -7,6 +7,7 @@
 #include "IndexKey.h"
 #include "KeyExpression.h"
 #include "TablePack.h"
+#include "ChildProcess.h"
 #include "TableCreator.h"
 #include "TestFiles.h"
 
@@ -14,12 +15,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace dbase;
 
@@ -133,50 +132,6 @@ TEST(TableLock, ASecondOpenOfTheSameFileFails)
     { auto a = DbfTable::Open(dir.File("t.dbf"), true); }
     EXPECT_NO_THROW(DbfTable::Open(dir.File("t.dbf"), true));
 }
-
-namespace {
-
-pid_t Spawn(const std::vector<std::string>& args, int* stdinFd, int* stdoutFd)
-{
-    int in[2], out[2];
-    EXPECT_EQ(::pipe(in), 0);
-    EXPECT_EQ(::pipe(out), 0);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-    posix_spawn_file_actions_addclose(&fa, in[1]);
-    posix_spawn_file_actions_addclose(&fa, out[0]);
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    EXPECT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(in[0]);
-    ::close(out[1]);
-    *stdinFd = in[1];
-    *stdoutFd = out[0];
-    return pid;
-}
-
-int RunChild(const std::vector<std::string>& args, int* signal)
-{
-    int in, out;
-    const pid_t pid = Spawn(args, &in, &out);
-    ::close(in);
-    char buf[256];
-    while (::read(out, buf, sizeof buf) > 0) {
-    }
-    ::close(out);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    *signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-} // namespace
 
 TEST(TableLock, AnotherProgramHoldingTheTableMakesOpeningFail)
 {
