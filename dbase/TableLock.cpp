@@ -149,6 +149,11 @@ TableLock::TableLock(const std::string& tablePath, LockMode mode) : FMode(mode),
                 break;
             ThrowOsError(rc::ReadFailed, "Cannot open the index file", index, errno);
         }
+        if (SameFile(ifd, fd)) {
+            // A table named like its own index: one file, locked once.
+            ::close(ifd);
+            break;
+        }
         Hold(ifd, index, writable);
         if (!IsRegular(ifd))
             throw DbError(rc::IndexDamaged, "Index file " + index + " is damaged: it is not a file");

@@ -189,6 +189,11 @@ TEST(TableLock, MissingTableAndTableWithoutIndex)
     EXPECT_EQ(ChildOutput({PACK_CRASH_HELPER, "try", "flock-sh", dir.File("plain.dbf")}), "busy");
     moved.Release();
     EXPECT_EQ(ChildOutput({PACK_CRASH_HELPER, "try", "flock-ex", dir.File("plain.dbf")}), "free");
+    // A table whose name is that of its own index: one file, locked once.
+    TableCreator odd(dir.File("odd.mdx"), kFields, 0x03, {});
+    odd.Finish();
+    TableLock oddLock(dir.File("odd.mdx"), LockMode::Exclusive);
+    EXPECT_TRUE(oddLock.IndexPath().empty());
 }
 
 TEST(TableLock, FilesRenamedInUnderAHeldLockAreHeldToo)
