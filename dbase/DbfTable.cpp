@@ -5,6 +5,7 @@
 #include "TablePack.h"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace dbase {
@@ -32,6 +33,14 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, bool exclusive
         const std::string index = t->FLock.IndexPath();
         if (!PackLeftovers(path, index))
             break;
+        if (::access(DirectoryOf(path).c_str(), W_OK) != 0) {
+            // Nothing can be finished or undone on this medium: the files are
+            // read as they are, and nothing may change them.
+            t->FPendingPack = "an interrupted pack left files beside it that cannot be cleaned up (" +
+                              std::string(std::strerror(errno)) + ")";
+            t->FIndexStale = PackLeftIndexBehind(path, index);
+            break;
+        }
         if (attempt >= 3)
             throw DbError(rc::PackMarkerDamaged, "Cannot finish an interrupted pack of table " + path);
         // Finishing or undoing a pack needs the table for ourselves.
@@ -55,21 +64,29 @@ void DbfTable::LoadHeader()
     const int fd = Fd();
     FFileSize = FileSizeOf(fd, FPath);
     std::uint8_t prefix[kDbfPrefixSize];
-    if (FFileSize < kDbfPrefixSize || !ReadAt(fd, prefix, sizeof prefix, 0))
+    const bool readPrefix = FFileSize >= kDbfPrefixSize && ReadAt(fd, prefix, sizeof prefix, 0);
+    if (!readPrefix && FFileSize >= kDbfPrefixSize && errno != 0)
+        ThrowOsError(rc::ReadFailed, "Cannot read table", FPath, errno);
+    if (!readPrefix)
         throw DbError(rc::TableDamaged, "Table file " + FPath + " is damaged: header too short");
     const std::uint16_t len = StoredHeaderLength(prefix);
     if (len < kDbfPrefixSize + 1 || len > FFileSize)
         throw DbError(rc::TableDamaged, "Table file " + FPath + " is damaged: bad header length");
     std::vector<std::uint8_t> head(len);
-    if (!ReadAt(fd, head.data(), head.size(), 0))
+    if (!ReadAt(fd, head.data(), head.size(), 0)) {
+        if (errno != 0)
+            ThrowOsError(rc::ReadFailed, "Cannot read table", FPath, errno);
         throw DbError(rc::TableDamaged, "Table file " + FPath + " is damaged: header cut short");
+    }
     FHeader = ParseDbfHeader(head.data(), head.size(), FFileSize, FPath);
+    FRecordsInFile = (FFileSize - FHeader.HeaderLength) / FHeader.RecordLength;
 }
 
 void DbfTable::LoadIndex()
 {
     FIndex.reset();
     FIndexError.clear();
+    FIndexErrorCode = rc::IndexDamaged;
     FIndexPath.clear();
     if (FHeader.MdxFlag == 0)
         return;
@@ -78,24 +95,49 @@ void DbfTable::LoadIndex()
         return;
     }
     FIndexPath = FLock.IndexPath();
+    if (FIndexStale) {
+        FIndexError = "Index file " + FIndexPath + " does not belong to table " + FPath +
+                      ": an interrupted pack has still to replace it";
+        return;
+    }
     try {
         FIndexSize = FileSizeOf(IndexFd(), FIndexPath);
         FIndex = ReadMdxLayout(IndexReader(), FIndexSize, FIndexPath);
     } catch (const DbError& e) {
         FIndexError = e.what();
+        FIndexErrorCode = e.Code();
     }
 }
 
 MdxReader DbfTable::IndexReader() const
 {
     const int fd = IndexFd();
-    return [fd](std::uint64_t off, std::uint8_t* b, std::size_t n) { return ReadAt(fd, b, n, off); };
+    const std::string path = FIndexPath;
+    return [fd, path](std::uint64_t off, std::uint8_t* b, std::size_t n) {
+        if (ReadAt(fd, b, n, off))
+            return true;
+        // A short read is a damaged file; a failing device is not.
+        if (errno != 0)
+            ThrowOsError(rc::ReadFailed, "Cannot read the index file", path, errno);
+        return false;
+    };
 }
 
 void DbfTable::CheckUsable() const
 {
     if (!FBroken.empty())
         throw DbError(rc::InvalidHndl, FBroken);
+}
+
+void DbfTable::CheckChangeable(const std::string& action) const
+{
+    if (!FPendingPack.empty())
+        throw DbError(rc::WriteFailed, "Table " + FPath + " cannot be " + action + ": " + FPendingPack);
+    // Records the header does not count would be cut away or overwritten.
+    if (FRecordsInFile > FHeader.RecordCount)
+        throw DbError(rc::TableDamaged, "Table file " + FPath + " cannot be " + action + ": its header counts " +
+                                            std::to_string(FHeader.RecordCount) + " records but the file holds " +
+                                            std::to_string(FRecordsInFile));
 }
 
 void DbfTable::ReadRecord(std::uint32_t recno, std::uint8_t* buf) const
@@ -115,6 +157,7 @@ void DbfTable::MarkDeleted(std::uint32_t recno)
         throw DbError(rc::InvalidParam, "Record " + std::to_string(recno) + " is not in table " + FPath);
     if (FReadOnly)
         throw DbError(rc::WriteFailed, "Table " + FPath + " is read-only: the record cannot be deleted");
+    CheckChangeable("changed");
     const std::uint8_t flag = kRecordDeleted;
     WriteAt(Fd(), &flag, 1, FHeader.HeaderLength + std::uint64_t(recno - 1) * FHeader.RecordLength, FPath);
     if (!FDateStamped) {
@@ -131,7 +174,7 @@ const MdxLayout& DbfTable::Index() const
     CheckUsable();
     if (!FIndex) {
         if (!FIndexError.empty())
-            throw DbError(rc::IndexDamaged, FIndexError);
+            throw DbError(FIndexErrorCode, FIndexError);
         throw DbError(rc::NoSuchIndex, "Table " + FPath + " has no production index");
     }
     return *FIndex;
@@ -181,6 +224,12 @@ std::vector<std::uint32_t> DbfTable::TagOrder(int tag) const
                    seen[recno] = true;
                    order.push_back(recno);
                });
+    // dBase keeps a key for every record, deleted ones too, until a pack;
+    // a tag that misses some would hide them from every browse and scan.
+    if (!t.HasFor && !t.Unique && order.size() != FHeader.RecordCount)
+        throw DbError(rc::IndexDamaged, "Index file " + FIndexPath + " is damaged: tag " + name + " holds " +
+                                            std::to_string(order.size()) + " keys for the " +
+                                            std::to_string(FHeader.RecordCount) + " records of the table");
     return order;
 }
 

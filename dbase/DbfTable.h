@@ -3,8 +3,10 @@
 // lock (TableLock.h): exclusive, or shared for a non-exclusive open, so a
 // second program or a second table object on the same file fails to open it.
 // Deletion flags are written to the file at once. Before opening, a pack that
-// was interrupted is finished or undone (see TablePack.h).
+// was interrupted is finished or undone (see TablePack.h); where the medium
+// cannot be written, the table opens as it is and refuses every change.
 #include "CodePage.h"
+#include "DbError.h"
 #include "DbfFormat.h"
 #include "MdxFormat.h"
 #include "TableLock.h"
@@ -45,7 +47,8 @@ public:
     // The tag whose key is exactly the given fields joined by '+' (no FOR
     // condition), or -1.
     int FindTag(const std::vector<std::string>& fieldNames) const;
-    // Record numbers in the tag's order; checks them against the table.
+    // Record numbers in the tag's order; checks them against the table: a
+    // tag without a condition or uniqueness holds every record exactly once.
     std::vector<std::uint32_t> TagOrder(int tag) const;
 
     // Rewrites the table without its deleted records and rebuilds every
@@ -61,6 +64,8 @@ private:
     void LoadHeader();
     void LoadIndex();
     void CheckUsable() const;
+    // Throws unless the table may be changed; action says what is refused.
+    void CheckChangeable(const std::string& action) const;
     MdxReader IndexReader() const;
     int Fd() const { return FLock.TableFd(); }
     int IndexFd() const { return FLock.IndexFd(); }
@@ -73,10 +78,14 @@ private:
     bool FReadOnly = false;
     bool FDateStamped = false;
     std::string FBroken; // set when a failed pack left the object unusable
+    std::string FPendingPack; // why an interrupted pack's files could not be cleaned up
+    bool FIndexStale = false; // the index on disk waits to be replaced by that pack's
     DbfHeader FHeader;
     std::uint64_t FFileSize = 0;
+    std::uint64_t FRecordsInFile = 0;
     std::optional<MdxLayout> FIndex;
     std::string FIndexError;
+    ResultCode FIndexErrorCode = rc::IndexDamaged;
     std::uint64_t FIndexSize = 0;
     std::uint64_t FGeneration = 0;
 };

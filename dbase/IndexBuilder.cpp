@@ -104,7 +104,7 @@ void IndexBuilder::Add(const std::uint8_t* record, std::uint32_t recno)
     }
 }
 
-void IndexBuilder::Write(int fd, const Date& date)
+void IndexBuilder::Write(int fd, const Date& date, const std::string& path)
 {
     std::vector<MdxTagKeys> sorted(FTags.size());
     for (std::size_t i = 0; i < FTags.size(); ++i) {
@@ -136,7 +136,7 @@ void IndexBuilder::Write(int fd, const Date& date)
         // Free the unsorted copy early: the pack's peak memory counts.
         in = MdxTagKeys{};
     }
-    WriteMdx(fd, FLayout, sorted, date, FPath);
+    WriteMdx(fd, FLayout, sorted, date, path);
 }
 
 } // namespace dbase

@@ -40,8 +40,9 @@ public:
     // A record (deletion flag first) as record number recno of the new table.
     void Add(const std::uint8_t* record, std::uint32_t recno);
 
-    // Sorts each tag's keys and writes the index into fd.
-    void Write(int fd, const Date& date);
+    // Sorts each tag's keys and writes the index into fd, the file at path
+    // (named in errors: it may be a new file beside the index).
+    void Write(int fd, const Date& date, const std::string& path);
 
     const MdxLayout& Layout() const { return FLayout; }
 

@@ -87,7 +87,7 @@ void TableCreator::Finish()
         if (fd < 0)
             ThrowOsError(rc::WriteFailed, "Cannot create index", FIndexPath, errno);
         try {
-            FBuilder->Write(fd, FDate);
+            FBuilder->Write(fd, FDate, FIndexPath);
             SyncFile(fd, FIndexPath);
         } catch (...) {
             ::close(fd);

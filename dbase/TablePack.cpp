@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sstream>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,18 @@ std::string SiblingPath(const std::string& anyPath, const std::string& name)
 {
     const std::string file = FileNameOf(anyPath);
     return anyPath.substr(0, anyPath.size() - file.size()) + name;
+}
+
+// The index a marker may name: the one locked with the table, or when it is
+// missing, the production index name of the table.
+bool IsIndexOf(const std::string& name, const std::string& tablePath, const std::string& indexPath)
+{
+    if (!indexPath.empty())
+        return name == FileNameOf(indexPath);
+    const std::string file = FileNameOf(tablePath);
+    const std::size_t dot = file.rfind('.');
+    const std::string want = (dot == std::string::npos ? file : file.substr(0, dot)) + ".mdx";
+    return ::strcasecmp(name.c_str(), want.c_str()) == 0;
 }
 
 // A marker without its last line was cut short while being written: the
@@ -74,6 +87,22 @@ void RemoveIfThere(const std::string& path)
 {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         ThrowOsError(rc::WriteFailed, "Cannot remove", path, errno);
+}
+
+// A marker beside one table that names another would make its recovery
+// replace files it has no lock on.
+void CheckMarkerNames(const std::string& path, const Marker& m, const std::string& tablePath,
+                      const std::string& indexPath)
+{
+    const auto refuse = [&](const std::string& name) {
+        throw DbError(rc::PackMarkerDamaged, "The pack marker " + path + " names " + name +
+                                                 ", which is not a file of table " + tablePath +
+                                                 "; the table was left as it is");
+    };
+    if (m.table != FileNameOf(tablePath))
+        refuse(m.table);
+    if (!m.index.empty() && !IsIndexOf(m.index, tablePath, indexPath))
+        refuse(m.index);
 }
 
 // Renames whatever new file is still waiting, locked first so that an
@@ -146,6 +175,12 @@ bool PackLeftovers(const std::string& tablePath, const std::string& indexPath)
            (!indexPath.empty() && FileExists(PackTempPath(indexPath)));
 }
 
+bool PackLeftIndexBehind(const std::string& tablePath, const std::string& indexPath)
+{
+    return FileExists(PackMarkerPath(tablePath)) && !FileExists(PackTempPath(tablePath)) && !indexPath.empty() &&
+           FileExists(PackTempPath(indexPath));
+}
+
 bool RecoverInterruptedPack(TableLock& lock)
 {
     if (!lock.Held() || lock.Mode() != LockMode::Exclusive)
@@ -158,6 +193,7 @@ bool RecoverInterruptedPack(TableLock& lock)
     const std::string markerPath = PackMarkerPath(tablePath);
     const bool hasMarker = ReadMarker(markerPath, m, complete);
     if (hasMarker && complete) {
+        CheckMarkerNames(markerPath, m, tablePath, indexPath);
         RollForward(lock, m);
         return true;
     }
@@ -242,6 +278,7 @@ void TablePacker::Run()
         throw DbError(rc::NeedExclAccess, "Table " + t.FPath + " must be open for exclusive use to be packed");
     if (t.FReadOnly)
         throw DbError(rc::WriteFailed, "Table " + t.FPath + " is read-only and cannot be packed");
+    t.CheckChangeable("packed");
 
     // Everything that can be refused is checked before a file is created.
     // A dBase transaction left open would be rolled back by the product
@@ -253,6 +290,10 @@ void TablePacker::Run()
     DbfHeader nh = t.FHeader;
     if (withIndex) {
         const MdxLayout& L = t.Index();
+        // A tag that does not hold what the table holds means the table was
+        // changed behind the index's back: not rebuilt over, like any damage.
+        for (std::size_t i = 0; i < L.Tags.size(); ++i)
+            t.TagOrder(static_cast<int>(i));
         builder = std::make_unique<IndexBuilder>(L, t.FHeader, t.FIndexPath);
         for (FieldDef& f : nh.Fields)
             f.MdxFlag = 0;
@@ -300,7 +341,7 @@ void TablePacker::Run()
         int indexFd = -1;
         if (withIndex) {
             indexFd = lock.CreateLockedFile(indexTemp, modeOf(t.IndexFd()));
-            builder->Write(indexFd, today);
+            builder->Write(indexFd, today, indexTemp);
             builder.reset();
         }
         Reached(PackStep::TempIndexWritten);

@@ -33,10 +33,14 @@ std::string PackMarkerPath(const std::string& tablePath);
 std::string PackTempPath(const std::string& filePath);
 
 // Finishes or undoes an interrupted pack of the table whose exclusive lock
-// is given; the files it renames in are locked first. Returns true when it
-// changed anything.
+// is given; the files it renames in are locked first. Every name comes from
+// the table's path: a marker that names any other file is refused. Returns
+// true when it changed anything.
 bool RecoverInterruptedPack(TableLock& lock);
 // Whether any side file of a pack exists.
 bool PackLeftovers(const std::string& tablePath, const std::string& indexPath);
+// Whether a pack stopped between its renames: the table on disk is already
+// the new one, while its new index still waits beside the old one.
+bool PackLeftIndexBehind(const std::string& tablePath, const std::string& indexPath);
 
 } // namespace dbase

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <random>
 #include <cstring>
+#include <functional>
 
 using namespace dbase;
 
@@ -347,4 +348,78 @@ TEST(IndexOrder, EveryOneByteDamageOfTheIndexIsSafe)
         } catch (const DbError&) {
         }
     }
+}
+
+TEST(IndexOrder, ATagMissingRecordsIsADamagedIndex)
+{
+    // Another program's changes the index did not follow: a root that lost
+    // its keys, and a record appended (and counted) without a key.
+    TempDir probe;
+    MakeIndexedTable(probe);
+    const auto goodMdx = ReadFileBytes(probe.File("t.mdx"));
+    const auto goodDbf = ReadFileBytes(probe.File("t.dbf"));
+    const std::uint32_t root = goodMdx[0x800] | (goodMdx[0x801] << 8);
+    const struct {
+        const char* what;
+        bool emptyRoot, appended;
+        const char* holds;
+    } cases[] = {
+        {"root without keys", true, false, "holds 42 keys for the 200 records of the table"},
+        {"record appended behind the index", false, true, "holds 200 keys for the 201 records of the table"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        auto mdx = goodMdx;
+        auto dbf = goodDbf;
+        if (c.emptyRoot)
+            std::fill_n(mdx.begin() + std::ptrdiff_t(root) * 512, 4, 0);
+        if (c.appended) {
+            // Over the end mark: one more live record, then the mark again.
+            const std::uint16_t len = GetU16(dbf.data() + 10);
+            dbf.pop_back();
+            std::vector<std::uint8_t> rec(len, ' ');
+            std::memcpy(rec.data() + 1, "Late", 4);
+            dbf.insert(dbf.end(), rec.begin(), rec.end());
+            dbf.push_back(kEndOfFile);
+            PutU32(dbf.data() + 4, 201);
+        }
+        WriteFileBytes(dir.File("t.dbf"), dbf);
+        WriteFileBytes(dir.File("t.mdx"), mdx);
+        auto t = DbfTable::Open(dir.File("t.dbf"), true);
+        const std::string message = "Index file " + dir.File("t.mdx") + " is damaged: tag TITRE " + c.holds;
+        for (const auto& attempt : std::vector<std::function<void()>>{[&] { t->TagOrder(0); }, [&] { t->Pack(); }}) {
+            try {
+                attempt();
+                ADD_FAILURE() << "went through the tag";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.Code(), rc::IndexDamaged);
+                EXPECT_EQ(std::string(e.what()), message);
+            }
+        }
+        // The other tag is whole in the first case only.
+        if (c.emptyRoot) {
+            EXPECT_EQ(t->TagOrder(1).size(), 200u);
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf);
+        EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), mdx);
+        EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"t.dbf", "t.mdx"}));
+    }
+}
+
+TEST(IndexOrder, TagsThatLeaveRecordsOutByDefinitionAreWalkedWhole)
+{
+    // A unique tag keeps the first of equal keys, a FOR tag only the records
+    // it selects: fewer keys than records is their normal state.
+    TempDir dir;
+    {
+        TableCreator c(dir.File("t.dbf"), kFields, 0x03,
+                       {{"AUTEUR", "AUTEUR", "", false, true}, {"PRETS", "TITRE", "PRET"}});
+        for (int i = 0; i < 10; ++i)
+            c.Append({"T" + std::to_string(i), i % 2 ? "Hugo" : "Zola", "1", "20240315", i < 3 ? "T" : "F"});
+        c.Finish();
+    }
+    auto t = DbfTable::Open(dir.File("t.dbf"), true);
+    EXPECT_EQ(t->TagOrder(0), (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(t->TagOrder(1), (std::vector<std::uint32_t>{1, 2, 3}));
 }

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,5 +441,195 @@ TEST(TablePack, MarkerCutShortIsUndoneAndADamagedOneIsRefused)
             EXPECT_EQ(e.Code(), rc::PackMarkerDamaged);
         }
         EXPECT_TRUE(f.OldOnDisk());
+    }
+}
+
+TEST(TableRecordCount, RecordsPastTheHeadersCountAreNeverCut)
+{
+    // Another program's append stopped after writing its records and before
+    // counting them: the file holds 150 records, the header says fewer.
+    const struct {
+        std::uint32_t count;
+        bool withIndex;
+    } cases[] = {{0, true}, {100, true}, {149, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + (c.withIndex ? " with index" : " without index"));
+        TempDir dir;
+        MakeBooks(dir.File("t.dbf"), Books(150), c.withIndex);
+        auto dbf = ReadFileBytes(dir.File("t.dbf"));
+        PutU32(dbf.data() + 4, c.count);
+        WriteFileBytes(dir.File("t.dbf"), dbf);
+        const auto before = DirectoryEntries(dir.Path());
+        {
+            // The counted records can still be read.
+            auto t = DbfTable::Open(dir.File("t.dbf"), true);
+            EXPECT_EQ(t->RecordCount(), c.count);
+            const auto refused = [&](const std::string& action) {
+                return "Table file " + dir.File("t.dbf") + " cannot be " + action + ": its header counts " +
+                       std::to_string(c.count) + " records but the file holds 150";
+            };
+            try {
+                t->Pack();
+                ADD_FAILURE() << "packed";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.Code(), rc::TableDamaged);
+                EXPECT_EQ(std::string(e.what()), refused("packed"));
+            }
+            if (c.count > 0) {
+                try {
+                    t->MarkDeleted(1);
+                    ADD_FAILURE() << "deleted";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.Code(), rc::TableDamaged);
+                    EXPECT_EQ(std::string(e.what()), refused("changed"));
+                }
+            }
+        }
+        EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf);
+        EXPECT_EQ(DirectoryEntries(dir.Path()), before);
+    }
+    // Bytes after the end mark that make no whole record are no record.
+    TempDir dir;
+    MakeBooks(dir.File("t.dbf"), Books(150), false);
+    auto dbf = ReadFileBytes(dir.File("t.dbf"));
+    dbf.insert(dbf.end(), 59, 0x1A); // 60 bytes after the records, a record is 61
+    WriteFileBytes(dir.File("t.dbf"), dbf);
+    auto t = DbfTable::Open(dir.File("t.dbf"), true);
+    t->Pack();
+    EXPECT_EQ(t->RecordCount(), 100u);
+}
+
+TEST(TablePack, AMarkerNamingAnotherFileIsRefused)
+{
+    const struct {
+        const char* table;
+        const char* index;
+    } cases[] = {{"other.dbf", "t.mdx"}, {"t.dbf", "other.mdx"}, {"t.dbf", "t.dbf"}, {"T.DBF", "t.mdx"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.index);
+        PackFixture f;
+        // Another table beside it, with files that a recovery would rename in.
+        MakeBooks(f.dir.File("other.dbf"), Books(10));
+        WriteFileBytes(f.dir.File("other.dbf.packnew"), f.packedDbf);
+        WriteFileBytes(f.dir.File("other.mdx.packnew"), f.packedMdx);
+        WriteFileBytes(f.dir.File("t.dbf.packnew"), f.packedDbf);
+        const std::string marker = std::string("DBF-PACK 1\ntable ") + c.table + "\nindex " + c.index + "\nEND\n";
+        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(marker.begin(), marker.end()));
+        std::vector<std::vector<std::uint8_t>> before;
+        const auto names = DirectoryEntries(f.dir.Path());
+        for (const std::string& n : names)
+            before.push_back(ReadFileBytes(f.dir.File(n)));
+        const std::string named = std::string(c.table) == "t.dbf" ? c.index : c.table;
+        try {
+            DbfTable::Open(f.dir.File("t.dbf"), true);
+            ADD_FAILURE() << "opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), rc::PackMarkerDamaged);
+            EXPECT_EQ(std::string(e.what()), "The pack marker " + PackMarkerPath(f.dir.File("t.dbf")) + " names " +
+                                                 named + ", which is not a file of table " + f.dir.File("t.dbf") +
+                                                 "; the table was left as it is");
+        }
+        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(f.dir.File(names[i])), before[i]) << names[i];
+    }
+}
+
+TEST(TablePack, AFullDiskWhileTheNewIndexIsWrittenNamesThatFile)
+{
+    PackFixture f;
+    auto t = DbfTable::Open(f.dir.File("t.dbf"), true);
+    // Files may grow to 8192 bytes: the new table (6230) fits, its index does not.
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 8192;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string message;
+    try {
+        t->Pack();
+    } catch (const DbError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(message, "Cannot write the index file: " + PackTempPath(f.dir.File("t.mdx")) + " (File too large)");
+    EXPECT_TRUE(f.OldOnDisk());
+    EXPECT_TRUE(Leftovers(f.dir).empty());
+    // Nothing half-done stays behind: the same object packs once there is room.
+    t->Pack();
+    t.reset();
+    EXPECT_TRUE(f.NewOnDisk());
+}
+
+TEST(TablePack, LeftoversOnMediaThatCannotBeWrittenStopOnlyWhatWouldWrite)
+{
+    // What the helper says, with T.dbf and T.mdx for the table's files.
+    const std::string readOnlyDelete = "delete: Table T.dbf is read-only: the record cannot be deleted";
+    const std::string readOnlyPack = "pack: Table T.dbf is read-only and cannot be packed";
+    const std::string left = ": an interrupted pack left files beside it that cannot be cleaned up (Permission denied)";
+    const std::string leftDelete = "delete: Table T.dbf cannot be changed" + left;
+    const std::string leftPack = "pack: Table T.dbf cannot be packed" + left;
+    const std::string stale =
+        "order: Index file T.mdx does not belong to table T.dbf: an interrupted pack has still to replace it";
+    enum Leftover { None, StrayTable, MarkerAndBoth, MarkerAndIndex };
+    const struct {
+        const char* medium;
+        Leftover left;
+        mode_t dirMode, mdxMode;
+        std::vector<std::string> said;
+    } cases[] = {
+        {"read-only", StrayTable, 0700, 0644, {"records 150", "order 150", readOnlyDelete, readOnlyPack}},
+        {"read-only", MarkerAndBoth, 0700, 0644, {"records 150", "order 150", readOnlyDelete, readOnlyPack}},
+        // Stopped between the renames: the new table is read, its index is not there yet.
+        {"read-only", MarkerAndIndex, 0700, 0644, {"records 100", stale, readOnlyDelete, readOnlyPack}},
+        {"no-override", StrayTable, 0555, 0644, {"records 150", "order 150", leftDelete, leftPack}},
+        {"no-override", MarkerAndIndex, 0555, 0644, {"records 100", stale, leftDelete, leftPack}},
+        // An index file that cannot be written is read, and replaced by a pack.
+        {"no-override", None, 0700, 0444, {"records 150", "order 150", "delete: ok", "pack: ok"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.medium) + " " + std::to_string(c.left));
+        PackFixture f;
+        const std::string table = f.dir.File("t.dbf"), index = f.dir.File("t.mdx");
+        const std::string marker = "DBF-PACK 1\ntable t.dbf\nindex t.mdx\nEND\n";
+        if (c.left == StrayTable)
+            WriteFileBytes(PackTempPath(table), f.packedDbf);
+        if (c.left == MarkerAndBoth || c.left == MarkerAndIndex) {
+            WriteFileBytes(c.left == MarkerAndBoth ? PackTempPath(table) : table, f.packedDbf);
+            WriteFileBytes(PackTempPath(index), f.packedMdx);
+            WriteFileBytes(PackMarkerPath(table), std::vector<std::uint8_t>(marker.begin(), marker.end()));
+        }
+        ::chmod(index.c_str(), c.mdxMode);
+        const auto names = DirectoryEntries(f.dir.Path());
+        std::vector<std::vector<std::uint8_t>> before;
+        for (const std::string& n : names)
+            before.push_back(ReadFileBytes(f.dir.File(n)));
+        ::chmod(f.dir.Path().c_str(), c.dirMode);
+        const std::string said = ChildOutput({PACK_CRASH_HELPER, "media", c.medium, table});
+        ::chmod(f.dir.Path().c_str(), 0700);
+        if (said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << "no namespace or capability change here: " << said;
+
+        std::string want;
+        for (std::string line : c.said) {
+            for (const auto& [from, to] : {std::pair<std::string, std::string>{"T.mdx", index}, {"T.dbf", table}})
+                if (const std::size_t at = line.find(from); at != std::string::npos)
+                    line.replace(at, from.size(), to);
+            want += (want.empty() ? "" : "\n") + line;
+        }
+        EXPECT_EQ(said, want);
+        if (c.left == None) {
+            EXPECT_EQ(ReadChecked(table), f.after);
+            struct stat st{};
+            ::stat(index.c_str(), &st);
+            EXPECT_EQ(st.st_mode & 07777, 0444u);
+            continue;
+        }
+        // Nothing was finished, undone or written.
+        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(ReadFileBytes(f.dir.File(names[i])), before[i]) << names[i];
     }
 }

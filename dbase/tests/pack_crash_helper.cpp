@@ -10,7 +10,16 @@
 //     says "free" when a lock of that kind could be taken on the file, "busy"
 //     when it is held elsewhere.
 // KIND: flock-ex, flock-sh, ofd-wr, ofd-rd, posix-wr, posix-rd.
+//   pack_crash_helper media MEDIUM TABLE
+//     opens the table for exclusive use on a medium that cannot be written,
+//     says how many records it counts and walks in its first tag, then tries
+//     to delete record 1 and to pack, one line each. MEDIUM: "read-only" (the
+//     table's directory mounted read-only, seen by this process alone) or
+//     "no-override" (no capability overrides the files' permissions, so a
+//     directory without write permission cannot be written even by root).
+//     Says "skip: ..." when the system does not allow it.
 #include "DbfTable.h"
+#include "FileUtil.h"
 #include "TablePack.h"
 
 #include <csignal>
@@ -18,8 +27,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <linux/capability.h>
+#include <sched.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -76,12 +91,74 @@ int RunLockMode(const char* mode, const std::string& kind, const char* path)
     return 0;
 }
 
+// Mounts dir read-only in a mount namespace of this process's own.
+bool MountReadOnly(const std::string& dir)
+{
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+        return false;
+    // A remount must keep the flags the mount already has.
+    unsigned long keep = 0;
+    struct statvfs sv;
+    if (::statvfs(dir.c_str(), &sv) == 0) {
+        const std::pair<unsigned long, unsigned long> flags[] = {
+            {ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV},         {ST_NOEXEC, MS_NOEXEC},
+            {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}};
+        for (const auto& [st, ms] : flags)
+            if (sv.f_flag & st)
+                keep |= ms;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY | keep, nullptr) == 0;
+}
+
+bool DropCapabilities()
+{
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    return ::syscall(SYS_capset, &head, data) == 0;
+}
+
+void Say(const char* what, const std::function<std::string()>& f)
+{
+    try {
+        std::printf("%s%s\n", what, f().c_str());
+    } catch (const std::exception& e) {
+        std::printf("%s: %s\n", what, e.what());
+    }
+}
+
+int RunOnMedium(const std::string& medium, const char* table)
+{
+    const bool ready = medium == "read-only" ? MountReadOnly(dbase::DirectoryOf(table))
+                       : medium == "no-override" ? DropCapabilities()
+                                                 : false;
+    if (!ready) {
+        std::printf("skip: %s\n", std::strerror(errno));
+    } else {
+        try {
+            auto t = dbase::DbfTable::Open(table, true);
+            std::printf("records %u\n", t->RecordCount());
+            Say("order", [&] { return " " + std::to_string(t->TagOrder(0).size()); });
+            Say("delete", [&] { return t->MarkDeleted(1), std::string(": ok"); });
+            Say("pack", [&] { return t->Pack(), std::string(": ok"); });
+        } catch (const std::exception& e) {
+            std::printf("open: %s\n", e.what());
+        }
+    }
+    std::fflush(stdout);
+    // No exit handlers: the leak checker cannot work inside a namespace.
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && (std::strcmp(argv[1], "hold") == 0 || std::strcmp(argv[1], "try") == 0))
         return RunLockMode(argv[1], argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "media") == 0)
+        return RunOnMedium(argv[2], argv[3]);
     if (argc != 3)
         return 2;
     const int step = std::atoi(argv[2]);

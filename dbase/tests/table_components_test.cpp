@@ -108,6 +108,17 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
     auto mdx = ReadFileBytes(dir.File("abime.mdx"));
     mdx[0] = 0x09;
     WriteFileBytes(dir.File("abime.mdx"), mdx);
+    // Another program appended a record without adding its key.
+    MakeBooks(dir.File("enretard.dbf"), {{"A", "1", false}, {"B", "2", false}});
+    {
+        TableCreator c(dir.File("trois.dbf"), kBookFields, 0x03, {});
+        for (const char* t : {"A", "B", "C"})
+            c.Append({t, "Auteur", "Editeur", "3"});
+        c.Finish();
+        auto dbf = ReadFileBytes(dir.File("trois.dbf"));
+        dbf[28] = 0x01;
+        WriteFileBytes(dir.File("enretard.dbf"), dbf);
+    }
     const struct {
         const char* what;
         std::string table, field, index;
@@ -123,6 +134,8 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
          "No index for fields 'NUMERO' in table " + dir.File("sansindex.dbf")},
         {"damaged index", dir.File("abime.dbf"), "TITRE", "NUMERO",
          "Index file " + dir.File("abime.mdx") + " is damaged: unknown version byte"},
+        {"index behind the table", dir.File("enretard.dbf"), "TITRE", "NUMERO",
+         "Index file " + dir.File("enretard.mdx") + " is damaged: tag NUMERO holds 2 keys for the 3 records of the table"},
     };
     for (const auto& c : cases) {
         TComponent form;
