@@ -1,14 +1,21 @@
 #pragma once
-// The application object: title, message pump and the one event loop.
+// The application object: title, message pump, the one event loop, and the
+// application's hints (see Hints.h for when a hint shows).
+#include "Component.h"
+#include "Types.h"
+
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 
 class TIcon;
+class THintWindow;
+using TColor = std::int32_t;
 
-class TApplication {
+class TApplication : public TComponent {
 public:
     TApplication();
     ~TApplication();
@@ -37,11 +44,43 @@ public:
     // Runs an event handler; an exception leaving it goes to ShowException.
     void Dispatch(const std::function<void()>& handler);
 
+    // Hints on (the default) or off. Switching them off frees the hint
+    // window; switching them on makes a new one of HintWindowClass, with the
+    // colour HintColor. Setting the value it has does nothing.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    TColor HintColor() const { return FHintColor; }
+    void SetHintColor(TColor value);
+    // Milliseconds before a hint shows, and before a shown hint goes.
+    int HintPause() const { return FHintPause; }
+    void SetHintPause(int value) { FHintPause = value; }
+    int HintHidePause() const { return FHintHidePause; }
+    void SetHintHidePause(int value) { FHintHidePause = value; }
+    // Hides the hint and forgets its control; nothing while hints are off.
+    void CancelHint();
+    // What the hint timer does when it runs out: shows the hint of the
+    // control under the pointer at that point.
+    void ActivateHint(TPoint cursorPos);
+    // The application's hint window (nullptr while hints are off).
+    THintWindow* HintWindow();
+    // Whether a hint is showing.
+    bool HintActive() const { return FHintActive; }
+
+    // The end of the program: from here on the application is being destroyed
+    // (csDestroying); the main window goes, then the hint window.
+    void Destroy(TComponent* mainForm);
+
 private:
+    friend class THintMachinery;
     void IconChange();
 
     std::string FTitle;
     std::unique_ptr<TIcon> FIcon;
+    bool FShowHint = true;
+    bool FHintActive = false;
+    TColor FHintColor = 0x80FFFF;
+    int FHintPause = 500;
+    int FHintHidePause = 2500;
     std::chrono::steady_clock::time_point FLastPump{};
 };
 

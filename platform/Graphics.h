@@ -209,14 +209,21 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear };
 
+class TBitmap;
+
 class TBrush {
 public:
     TColor Color() const { return FColor; }
     void SetColor(TColor value) { FColor = value; }
     TBrushStyle Style() const { return FStyle; }
     void SetStyle(TBrushStyle value) { FStyle = value; }
+    // A pattern brush: the bitmap's pixels repeat from the canvas's origin
+    // (PatBlt); nullptr goes back to the plain colour. Not owned.
+    TBitmap* Bitmap() const { return FBitmap; }
+    void SetBitmap(TBitmap* value) { FBitmap = value; }
 
 private:
     TColor FColor = clWhite;
     TBrushStyle FStyle = bsSolid;
+    TBitmap* FBitmap = nullptr;
 };

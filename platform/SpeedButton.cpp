@@ -1,7 +1,6 @@
 #include "SpeedButton.h"
 
-#include <QHelpEvent>
-#include <QToolTip>
+#include <algorithm>
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner)
 {
@@ -77,21 +76,4 @@ void TSpeedButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
         FDown = false;
         Invalidate();
     }
-}
-
-bool TSpeedButton::event(QEvent* event)
-{
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        if (ShowHint() && !Hint().empty()) {
-            QString text = QString::fromStdString(Hint());
-            text.replace("\r\n", "\n");
-            QToolTip::showText(help->globalPos(), text, this);
-        } else {
-            QToolTip::hideText();
-            event->ignore();
-        }
-        return true;
-    }
-    return TGraphicControl::event(event);
 }

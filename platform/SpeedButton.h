@@ -1,7 +1,6 @@
 #pragma once
 // TSpeedButton: a small button without focus that shows a glyph. A glyph of
 // NumGlyphs 2 holds the normal image and the disabled one side by side.
-// Its Hint shows as a tool tip when ShowHint is on.
 #include "Bitmap.h"
 #include "Controls.h"
 
@@ -21,7 +20,6 @@ protected:
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
-    bool event(QEvent* event) override;
 
 private:
     TBitmap FGlyph;

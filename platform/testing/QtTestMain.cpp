@@ -1,4 +1,6 @@
 // main() of every test program: a QApplication (offscreen under ctest) around GoogleTest.
+#include "Application.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int rc = RUN_ALL_TESTS();
+    // The hint window goes while the Qt application still stands.
+    Application->Destroy(nullptr);
+    return rc;
 }
