@@ -29,7 +29,8 @@ bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, u
     if (flags & SWP_SHOWWINDOW) {
         window->setAttribute(Qt::WA_ShowWithoutActivating, (flags & SWP_NOACTIVATE) != 0);
         window->show();
-        if (!(flags & SWP_NOZORDER))
+        // A window kept above the others needs no raising.
+        if (!(flags & SWP_NOZORDER) && !(window->windowFlags() & Qt::WindowStaysOnTopHint))
             window->raise();
     }
     return true;
