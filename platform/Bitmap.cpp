@@ -75,6 +75,8 @@ void TBitmap::Replace(QImage image)
 {
     EndPainting();
     FImage = std::move(image);
+    FWidth = FImage.width();
+    FHeight = FImage.height();
     Changed();
 }
 
@@ -87,7 +89,11 @@ void TBitmap::SetSize(int width, int height)
     if (width == Width() && height == Height())
         return;
     if (width == 0 || height == 0) {
-        Replace(QImage());
+        EndPainting();
+        FImage = QImage();
+        FWidth = width;
+        FHeight = height;
+        Changed();
         return;
     }
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > gPixelLimit)

@@ -43,8 +43,10 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
 
-    int Width() const override { return FImage.width(); }
-    int Height() const override { return FImage.height(); }
+    // A bitmap keeps each side it is given, also while the other is still 0
+    // and it has no pixels.
+    int Width() const override { return FImage.isNull() ? FWidth : FImage.width(); }
+    int Height() const override { return FImage.isNull() ? FHeight : FImage.height(); }
     // Throws EOutOfResources when the pixels cannot be had; the content is
     // then unchanged. New pixels are white.
     void SetWidth(int value) { SetSize(value, Height()); }
@@ -70,6 +72,8 @@ private:
     void Replace(QImage image);
 
     QImage FImage;
+    int FWidth = 0;  // the sides of a bitmap without pixels
+    int FHeight = 0;
     std::unique_ptr<TBitmapCanvas> FCanvas;
 };
 

@@ -1,3 +1,4 @@
+#include "Bitmap.h"
 #include "Graphics.h"
 
 #include <gtest/gtest.h>
@@ -111,4 +112,24 @@ TEST(Graphics, FontTakesOverAHandle)
     EXPECT_EQ(changes, 1);
     f.SetHandle(nullptr);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(Bitmap, KeepsEachSideWhileTheOtherIsStillZero)
+{
+    TBitmap b;
+    b.SetHeight(30);
+    EXPECT_EQ(b.Height(), 30);
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_TRUE(b.Empty());
+    b.SetWidth(40);
+    EXPECT_EQ(b.Width(), 40);
+    EXPECT_EQ(b.Height(), 30);
+    EXPECT_FALSE(b.Empty());
+    EXPECT_EQ(b.Canvas().Pixels(39, 29), clWhite);
+    b.SetWidth(0);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(b.Height(), 30);
+    b.Assign(nullptr);
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(b.Height(), 0);
 }
