@@ -3,6 +3,7 @@
 // tables of the current base on three notebook pages, the commands that
 // remove duplicate records and compact a table, and the two that change
 // which table files are shown.
+#include "BalloonHint.h"
 #include "Custbtn.h"
 #include "DBNavigator.h"
 #include "DBText.h"
@@ -60,6 +61,7 @@ public:
     TStringField* TaelevePRENOM = nullptr;
     TStringField* TaeleveCLASSE = nullptr;
     TDataSource* Dataeleve = nullptr;
+    TBalloonHint* BalloonHint1 = nullptr;
     TOpenDialog* OpenDialog = nullptr;
 
     std::string Lenom(const std::string& chemin);

@@ -126,6 +126,19 @@ const std::vector<StoredComponent>& StoredForm()
         {"TaelevePRENOM", "TStringField", nullptr, {{"DataSet", S("Taeleve")}, {"FieldName", S("PRENOM")}, {"Size", 30}}},
         {"TaeleveCLASSE", "TStringField", nullptr, {{"DataSet", S("Taeleve")}, {"FieldName", S("CLASSE")}, {"Size", 10}}},
         {"Dataeleve", "TDataSource", nullptr, {{"DataSet", S("Taeleve")}}},
+        {"BalloonHint1", "TBalloonHint", nullptr,
+         {{"BorderColor", static_cast<int>(clBlack)},
+          {"Color", 8454143},
+          {"Font.Color", static_cast<int>(clWindowText)},
+          {"Font.Height", -13},
+          {"Font.Name", S("System")},
+          {"Font.Style", 0},
+          {"MaxWidth", -4},
+          {"Behavior", static_cast<int>(BehaviorSet({bbNoShowMouseDown, bbUseRegions, bbHideOnPaint}))},
+          {"Position", static_cast<int>(bpAboveRight)},
+          {"ShadowDepth", 8},
+          {"Shape", static_cast<int>(bsRoundRect)},
+          {"Active", true}}},
         {"OpenDialog", "TOpenDialog", nullptr, {{"Filter", S("Les données|*.dbf|Tous|*.*")}}},
     };
     return form;
@@ -153,7 +166,7 @@ TComponent* CreateComponent(Tdouble& f, const StoredComponent& s)
     KV_MAKE(Talivres) KV_MAKE(TalivresTITRE) KV_MAKE(TalivresAUTEUR) KV_MAKE(TalivresEDITEUR) KV_MAKE(Datalivres)
     KV_MAKE(Tadoc) KV_MAKE(TadocSUJET) KV_MAKE(TadocDOCUMENT) KV_MAKE(TadocNUMERO) KV_MAKE(Datadoc)
     KV_MAKE(Taeleve) KV_MAKE(TaeleveNOM) KV_MAKE(TaelevePRENOM) KV_MAKE(TaeleveCLASSE) KV_MAKE(Dataeleve)
-    KV_MAKE(OpenDialog)
+    KV_MAKE(BalloonHint1) KV_MAKE(OpenDialog)
 #undef KV_MAKE
     throw std::logic_error("Unknown stored component " + n);
 }
@@ -190,7 +203,7 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
     auto* text = dynamic_cast<TDBText*>(c);
     auto* nav = dynamic_cast<TDBNavigator*>(c);
     auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
-    if (ApplyCommonProperty(c, p))
+    if (ApplyCommonProperty(c, p) || ApplyBalloonHintProperty(c, p))
         return;
     if (name == "Position" && c == &f) {
         f.SetPosition(static_cast<TPosition>(Int(p.value)));

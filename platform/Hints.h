@@ -14,6 +14,7 @@
 #include "Canvas.h"
 #include "Controls.h"
 #include "Regions.h"
+#include "StdCtrls.h"
 
 #include <QImage>
 
@@ -27,12 +28,6 @@ constexpr unsigned WS_DISABLED = 0x08000000u;
 constexpr unsigned WS_BORDER = 0x00800000u;
 // Window class style: the system keeps the pixels under the window.
 constexpr unsigned CS_SAVEBITS = 0x0800u;
-
-struct TCreateParams {
-    unsigned Style = 0;
-    unsigned ExStyle = 0;
-    unsigned WindowClassStyle = 0;
-};
 
 struct TWMShowWindow {
     unsigned Msg = 0x0018; // WM_SHOWWINDOW

@@ -9,6 +9,7 @@
 struct TCreateParams {
     unsigned Style = 0;
     unsigned ExStyle = 0;
+    unsigned WindowClassStyle = 0;
 };
 
 constexpr unsigned BS_PUSHBUTTON = 0x00;

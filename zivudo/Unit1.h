@@ -2,6 +2,7 @@
 // The main window of the backup program: the table to save, the backup and
 // restore commands, the compression component's status bar, and two small
 // buttons to quit and to choose another base.
+#include "BalloonHint.h"
 #include "Bitmap.h"
 #include "Custbtn.h"
 #include "Dialogs.h"
@@ -21,6 +22,7 @@ public:
     TPanel* Panel1 = nullptr;
     TSpeedButton* btnquitte = nullptr;
     TSpeedButton* btnchangebase = nullptr;
+    TBalloonHint* BalloonHint1 = nullptr;
     TLabel* nombas = nullptr;
     TLEDRadioButton* ledeleve = nullptr;
     TLEDRadioButton* ledlivre = nullptr;

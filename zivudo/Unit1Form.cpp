@@ -117,6 +117,19 @@ const std::vector<StoredComponent>& StoredForm()
           {"Font.Style", FontBold},
           {"ParentFont", false},
           {"TabOrder", 7}}},
+        {"BalloonHint1", "TBalloonHint", nullptr,
+         {{"BorderColor", static_cast<int>(clBlack)},
+          {"Color", 8454143},
+          {"Font.Color", static_cast<int>(clWindowText)},
+          {"Font.Height", -13},
+          {"Font.Name", std::string("System")},
+          {"Font.Style", 0},
+          {"MaxWidth", -4},
+          {"Behavior", static_cast<int>(BehaviorSet({bbNoShowMouseDown, bbUseRegions, bbHideOnPaint}))},
+          {"Position", static_cast<int>(bpAboveRight)},
+          {"ShadowDepth", 8},
+          {"Shape", static_cast<int>(bsRoundRect)},
+          {"Active", true}}},
         {"SaveDialogue", "TSaveDialog", nullptr,
          {{"DefaultExt", std::string("qir")}, {"Filter", std::string("Sauvegarde QIR11|*.qir")}}},
         {"dialogue", "TOpenDialog", nullptr,
@@ -148,6 +161,7 @@ TComponent* CreateComponent(TForm1& f, const StoredComponent& s)
     if (n == "sauvegarde") return make(f.sauvegarde);
     if (n == "recuperation") return make(f.recuperation);
     if (n == "ledlecteur") return make(f.ledlecteur);
+    if (n == "BalloonHint1") return make(f.BalloonHint1);
     if (n == "SaveDialogue") return make(f.SaveDialogue);
     if (n == "dialogue") return make(f.dialogue);
     throw std::logic_error("Unknown stored component " + n);
@@ -170,7 +184,7 @@ void Apply(TForm1& f, TComponent* c, const Prop& p)
 {
     const std::string name = p.name;
     auto* control = dynamic_cast<TControl*>(c);
-    if (ApplyCommonProperty(c, p))
+    if (ApplyCommonProperty(c, p) || ApplyBalloonHintProperty(c, p))
         return;
     if (name == "Glyph" && dynamic_cast<TSpeedButton*>(c)) {
         TBitmap glyph;

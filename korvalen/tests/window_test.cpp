@@ -2,6 +2,8 @@
 // colours, the duplicate scan in both modes, compaction and their boxes.
 #include "Doubles.h"
 
+#include "BalloonScene.h"
+
 #include "Application.h"
 #include "CodePage.h"
 #include "Icon.h"
@@ -665,3 +667,51 @@ TEST_F(DoubleTest, CompactingATableHeldElsewhereFailsAndKeepsItsRecords)
 }
 
 } // namespace
+
+TEST_F(DoubleTest, BalloonHint1TurnsEveryHintIntoABalloon)
+{
+    BindOptionalApis();
+    InitializeBalloon();
+    Application->SetShowHint(true);
+    Tdouble* f = Create();
+    ASSERT_NE(f->BalloonHint1, nullptr);
+    const TBalloonHint& b = *f->BalloonHint1;
+    EXPECT_EQ(b.BorderColor(), clBlack);
+    EXPECT_EQ(b.Color(), 0x80FFFF);
+    EXPECT_EQ(f->BalloonHint1->Font().Name(), "System");
+    EXPECT_EQ(f->BalloonHint1->Font().Height(), -13);
+    EXPECT_EQ(f->BalloonHint1->Font().Color(), clWindowText);
+    EXPECT_EQ(b.MaxWidth(), -4);
+    EXPECT_EQ(b.MaxWidthPixels(), Screen->Width() / 4);
+    EXPECT_EQ(b.Behavior(), BehaviorSet({bbNoShowMouseDown, bbUseRegions, bbHideOnPaint}));
+    EXPECT_EQ(b.Position(), bpAboveRight);
+    EXPECT_EQ(b.ShadowDepth(), 8);
+    EXPECT_EQ(b.Shape(), bsRoundRect);
+    EXPECT_EQ(b.ShadowStyle(), ssShaded);
+    EXPECT_EQ(b.Style(), hsDefault);
+    EXPECT_TRUE(b.Active());
+    EXPECT_EQ(ActiveBalloonProps, &b.Props());
+
+    f->move(200, 200);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const TBalloonScene scene = ShowBalloonOver(*f, *f->Btnsupprim, 60, 16);
+    ASSERT_NE(scene.Balloon, nullptr);
+    EXPECT_EQ(scene.Balloon->Settings(), &b.Props());
+    EXPECT_EQ(scene.Balloon->Caption(), "Supprimer les fiches\r\ndes livres\r\nen plusieurs exemplaires");
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR")) {
+        fs::create_directories(dir);
+        scene.Picture.save(QString::fromStdString(std::string(dir) + "/korvalen_window_balloon.png"));
+    }
+    // The body in the application's hint colour, framed in black.
+    const TRect& r = scene.BalloonRect;
+    EXPECT_EQ(FromQColor(scene.Picture.pixelColor(r.Left + 17, r.Top + 25)), 0x80FFFF);
+    EXPECT_EQ(FromQColor(scene.Picture.pixelColor(r.Left + 60, r.Top)), clBlack);
+    Application->CancelHint();
+    EXPECT_FALSE(scene.Balloon->isVisible());
+
+    // The LED radio button shows its hint, but it has none of its own, nor its panel.
+    const QPoint p = f->automatic->mapToGlobal(QPoint(10, 8));
+    Application->ActivateHint(Point(p.x(), p.y()));
+    EXPECT_FALSE(Application->HintActive());
+}

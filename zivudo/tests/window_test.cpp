@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "BalloonScene.h"
+
 #include "Application.h"
 #include "Icon.h"
 #include "Qirsyst.h"
@@ -12,6 +14,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QMetaObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -479,3 +482,46 @@ TEST_F(WindowTest, TableThatCannotBeWrittenIsNotReplaced)
 }
 
 } // namespace
+
+TEST_F(WindowTest, BalloonHint1ShowsTheSpeedButtonsHintsAsBalloons)
+{
+    BindOptionalApis();
+    InitializeBalloon();
+    Application->SetShowHint(true);
+    delete Form1;
+    CreateForm1();
+    form = Form1;
+    ASSERT_NE(form->BalloonHint1, nullptr);
+    const TBalloonHint& b = *form->BalloonHint1;
+    EXPECT_EQ(b.BorderColor(), clBlack);
+    EXPECT_EQ(b.Color(), 0x80FFFF);
+    EXPECT_EQ(form->BalloonHint1->Font().Name(), "System");
+    EXPECT_EQ(form->BalloonHint1->Font().Height(), -13);
+    EXPECT_EQ(b.MaxWidth(), -4);
+    EXPECT_EQ(b.Behavior(), BehaviorSet({bbNoShowMouseDown, bbUseRegions, bbHideOnPaint}));
+    EXPECT_EQ(b.Position(), bpAboveRight);
+    EXPECT_EQ(b.ShadowDepth(), 8);
+    EXPECT_EQ(b.Shape(), bsRoundRect);
+    EXPECT_TRUE(b.Active());
+
+    form->move(200, 200);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const TBalloonScene scene = ShowBalloonOver(*form, *form->btnchangebase, 12, 12);
+    ASSERT_NE(scene.Balloon, nullptr);
+    EXPECT_EQ(scene.Balloon->Settings(), &b.Props());
+    EXPECT_EQ(scene.Balloon->Caption(), "Ouvrir une autre\r\nBASE de QIR11");
+    if (const char* dir = std::getenv("TEST_OUTPUT_DIR")) {
+        fs::create_directories(dir);
+        scene.Picture.save(QString::fromStdString(std::string(dir) + "/zivudo_window_balloon.png"));
+    }
+    const TRect& r = scene.BalloonRect;
+    EXPECT_EQ(FromQColor(scene.Picture.pixelColor(r.Left + 17, r.Top + 25)), 0x80FFFF);
+    EXPECT_EQ(FromQColor(scene.Picture.pixelColor(r.Left + 40, r.Top)), clBlack);
+    Application->CancelHint();
+
+    // The controls without a hint of their own show none.
+    const QPoint p = form->sauvegarde->mapToGlobal(QPoint(20, 10));
+    Application->ActivateHint(Point(p.x(), p.y()));
+    EXPECT_FALSE(Application->HintActive());
+}
