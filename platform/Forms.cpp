@@ -2,6 +2,7 @@
 
 #include "Application.h"
 
+#include <QCloseEvent>
 #include <QPainter>
 #include <QString>
 
@@ -40,4 +41,15 @@ void TForm::paintEvent(QPaintEvent* event)
     FCanvas.Bind(&painter);
     Application->Dispatch([this] { OnPaint(this); });
     FCanvas.Bind(nullptr);
+}
+
+void TForm::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        Application->Dispatch([this, &canClose] { OnCloseQuery(this, canClose); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
 }

@@ -37,6 +37,8 @@ public:
     void DoCreate();
     void Close() { close(); }
 
+    // Asked before the window closes; CanClose false keeps it open.
+    std::function<void(TComponent* Sender, bool& CanClose)> OnCloseQuery;
     TNotifyEvent OnCreate;
     TNotifyEvent OnPaint;
 
@@ -44,6 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     TPosition FPosition = poDesigned;

@@ -63,15 +63,86 @@ bool LinesAreSound(const Lines& l)
            EndsWith(l[5], "xdm", false);
 }
 
+bool DescriptorNameRefused(const std::string& path)
+{
+    std::string last = path.substr(path.size() < 3 ? 0 : path.size() - 3);
+    for (char& c : last)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (const char* taken : {"dbf", "mdx", "db_", "md_", "fbd", "xdm"})
+        if (last == taken)
+            return true;
+    for (const char* own : {MarkerSuffix, AsideSuffix})
+        if (EndsWith(path, own, false))
+            return true;
+    return false;
+}
+
 std::string ToDisk(const std::string& utf8)
 {
     const std::string bytes = dbase::EncodeText(dbase::CodePage::cp1252, ShortString(utf8));
-    return bytes.substr(0, 255);
+    return bytes.substr(0, MaxLineBytes);
 }
 
 std::string FromDisk(const std::string& bytes)
 {
     return dbase::DecodeText(dbase::CodePage::cp1252, bytes);
+}
+
+std::string PathToDisk(const std::string& path)
+{
+    return path;
+}
+
+std::string PathFromDisk(const std::string& bytes)
+{
+    return IsValidUtf8(bytes) ? bytes : FromDisk(bytes);
+}
+
+std::string LineToDisk(std::size_t i, const std::string& text)
+{
+    return i < 2 ? ToDisk(text) : PathToDisk(text);
+}
+
+std::string LineFromDisk(std::size_t i, const std::string& bytes)
+{
+    return i < 2 ? FromDisk(bytes) : PathFromDisk(bytes);
+}
+
+bool IsValidUtf8(const std::string& bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        char32_t c, min;
+        if ((b & 0xE0) == 0xC0) {
+            len = 2, c = b & 0x1F, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            len = 3, c = b & 0x0F, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            len = 4, c = b & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto n = static_cast<unsigned char>(bytes[i + k]);
+            if ((n & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (n & 0x3F);
+        }
+        // Overlong forms, surrogates and values past the last code point.
+        if (c < min || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            return false;
+        i += len;
+    }
+    return true;
 }
 
 } // namespace backupset

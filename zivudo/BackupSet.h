@@ -23,8 +23,36 @@ Lines DescriptorLines(const std::string& date, const std::string& baseName, cons
 // files of a set: a restore writes nowhere else.
 bool LinesAreSound(const Lines& lines);
 
-// Windows-1252 on disk, UTF-8 inside; a line is cut at 255 characters.
+// What the program keeps beside the files of a running operation: its
+// marker (the file's path followed by this) and the directory where the new
+// files are written first.
+inline constexpr const char* MarkerSuffix = ".zivmark";
+inline constexpr const char* AsideSuffix = ".zivnew";
+
+// Whether a backup may not take this name for its descriptor: one that ends
+// like a table, an index, a safety copy or a compressed file of a set, or
+// like the files the program keeps beside an operation while it runs.
+bool DescriptorNameRefused(const std::string& path);
+
+// The longest line a descriptor holds, in bytes: a longer path could not be
+// read back whole.
+inline constexpr std::size_t MaxLineBytes = 255;
+
+// The descriptor's own words are Windows-1252 on disk, UTF-8 inside; a line
+// is cut at 255 characters.
 std::string ToDisk(const std::string& utf8);
 std::string FromDisk(const std::string& bytes);
+
+// A path is stored as the file system's bytes. Read back, a line that is
+// valid UTF-8 is taken as it stands; any other is a descriptor of the old
+// system, in Windows-1252.
+std::string PathToDisk(const std::string& path);
+std::string PathFromDisk(const std::string& bytes);
+
+// The descriptor line i (0 to 5) as stored, and back.
+std::string LineToDisk(std::size_t i, const std::string& text);
+std::string LineFromDisk(std::size_t i, const std::string& bytes);
+
+bool IsValidUtf8(const std::string& bytes);
 
 } // namespace backupset

@@ -2,20 +2,27 @@
 
 #include "Application.h"
 #include "BackupSet.h"
+#include "OperationSteps.h"
+#include "Refusal.h"
+#include "SetGuard.h"
+#include "TableCheck.h"
+#include "TableGuard.h"
 #include "Files.h"
 #include "Qirsyst.h"
 #include "Screen.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
-#include <cerrno>
-#include <cstdio>
 
 TForm1* Form1 = nullptr;
 TBitmap* fond = nullptr;
 
 using backupset::MsgBreak;
-using backupset::ReplaceLast3;
+using backupset::Reached;
+using backupset::TPairFault;
+using backupset::TSetGuard;
+using backupset::TStep;
+using backupset::TTableGuard;
 
 namespace {
 
@@ -40,29 +47,12 @@ struct BusyFlag {
     bool& f;
 };
 
-[[noreturn]] void RaiseIO(int err)
-{
-    const int code = err == ENOENT ? 2 : err == EACCES || err == EPERM ? 5 : err;
-    throw EInOutError("I/O error " + std::to_string(code), code);
-}
-
-void Erase(const std::string& name)
-{
-    errno = 0;
-    if (!DeleteFile(name))
-        RaiseIO(errno ? errno : ENOENT);
-}
-
-void Rename(const std::string& from, const std::string& to)
-{
-    errno = 0;
-    if (!RenameFile(from, to))
-        RaiseIO(errno ? errno : ENOENT);
-}
-
 } // namespace
 
-TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {}
+TForm1::TForm1(TComponent* AOwner) : TForm(AOwner)
+{
+    OnCloseQuery = [this](TComponent* Sender, bool& CanClose) { FormCloseQuery(Sender, CanClose); };
+}
 
 void CreateForm1()
 {
@@ -107,6 +97,11 @@ void TForm1::FormCreate(TComponent*)
     recuperation->Font().SetColor(texte);
     compresseur->SetColor(grille);
     compresseur->Font().SetColor(texte);
+
+    // What a killed backup or restore left beside the base's tables is
+    // finished or undone before the user can start anything.
+    for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR})
+        TTableGuard::RecoverLeftovers(Qir(path));
 }
 
 void TForm1::btnquitteClick(TComponent*)
@@ -148,122 +143,165 @@ std::string TForm1::quelnom()
 
 void TForm1::sauvegardeClick(TComponent*)
 {
-    if (FBusy)
-        return;
-    BusyFlag busy(FBusy);
-    if (!SaveDialogue->Execute())
-        return;
-    const std::string descriptor = ShortString(SaveDialogue->FileName());
-    const std::string table = quelnom();
-    if (table.empty())
-        return;
-    const backupset::Lines lines = backupset::DescriptorLines(DateToStr(Date()), Qir(NOMBASE), table, descriptor);
-    // A descriptor named like the table or its index would empty it when
-    // created, and one named like its own compressed files would be
-    // overwritten by them.
-    if (SameFile(descriptor, lines[2]) || SameFile(descriptor, lines[4]) || descriptor == lines[3] ||
-        descriptor == lines[5] || SameFile(lines[3], lines[2]) || SameFile(lines[3], lines[4]) ||
-        SameFile(lines[5], lines[2]) || SameFile(lines[5], lines[4])) {
-        ShowMessage(std::string("Sauvegarde impossible") + MsgBreak + "nom de fichier *.qir invalide");
-        return;
-    }
-    TTextFile f;
-    if (!f.Rewrite(descriptor))
-        return;
-    HourGlass hourGlass;
-    for (const std::string& line : lines)
-        f.Writeln(backupset::ToDisk(line));
-    f.Close();
-    try {
-        compresseur->SetInputFile(lines[2]);
-        compresseur->SetOutputFile(lines[3]);
-        compresseur->Compress();
-        compresseur->SetInputFile(lines[4]);
-        compresseur->SetOutputFile(lines[5]);
-        compresseur->Compress();
-    } catch (...) {
-        // Without its descriptor the half-written set cannot be restored:
-        // its new table must never meet the index of an earlier set.
-        DeleteFile(descriptor);
-        throw;
-    }
-    Screen->SetCursor(crDefault);
-    ShowMessage(ShortString("SAUVEGARDE DES FICHIERS" + std::string(MsgBreak) + lines[2] + MsgBreak + "sauvé sous:" +
-                            MsgBreak + lines[3]));
+    RunOperation([this] { Backup(); });
 }
 
 void TForm1::recuperationClick(TComponent*)
 {
+    RunOperation([this] { Restore(); });
+}
+
+void TForm1::FormCloseQuery(TComponent*, bool& CanClose)
+{
+    // Closing under a running operation would hide its end and its message:
+    // the window closes once the operation is over.
+    if (FBusy) {
+        CanClose = false;
+        FCloseWanted = true;
+    }
+}
+
+void TForm1::RunOperation(const std::function<void()>& operation)
+{
     if (FBusy)
         return;
-    BusyFlag busy(FBusy);
+    {
+        BusyFlag busy(FBusy);
+        Application->Dispatch(operation);
+    }
+    if (FCloseWanted) {
+        FCloseWanted = false;
+        Close();
+    }
+}
+
+void TForm1::Backup()
+{
+    if (!SaveDialogue->Execute())
+        return;
+    const std::string descriptor = SaveDialogue->FileName();
+    const std::string table = quelnom();
+    if (table.empty())
+        return;
+    const backupset::Lines lines = backupset::DescriptorLines(DateToStr(Date()), Qir(NOMBASE), table, descriptor);
+    const std::string refused = std::string("Sauvegarde impossible") + MsgBreak;
+    if (!DescriptorNameSound(descriptor, lines)) {
+        ShowMessage(refused + "nom de fichier *.qir invalide");
+        return;
+    }
+    if (TSetGuard::FilesOfAnotherSet(descriptor)) {
+        ShowMessage(refused + "nom déjà utilisé par une autre sauvegarde");
+        return;
+    }
+    try {
+        TSetGuard set(descriptor);
+        TTableGuard guard(table, TTableGuard::tuBackup);
+        // A descriptor that cannot be created ends the backup without a message.
+        if (!set.PrepareAside())
+            return;
+        TTextFile f;
+        if (!f.Rewrite(set.Aside(descriptor)))
+            return;
+        HourGlass hourGlass;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            f.Writeln(backupset::LineToDisk(i, lines[i]));
+        f.Close();
+        Reached(TStep::SetDescriptorWritten);
+        compresseur->SetInputFile(lines[2]);
+        compresseur->SetOutputFile(set.Aside(lines[3]));
+        compresseur->Compress();
+        Reached(TStep::SetTableCompressed);
+        compresseur->SetInputFile(lines[4]);
+        compresseur->SetOutputFile(set.Aside(lines[5]));
+        compresseur->Compress();
+        Reached(TStep::SetIndexCompressed);
+        set.Commit();
+    } catch (const backupset::ERefused& e) {
+        ShowMessage(refused + e.Message());
+        return;
+    }
+    ShowMessage(ShortString("SAUVEGARDE DES FICHIERS" + std::string(MsgBreak) + lines[2] + MsgBreak + "sauvé sous:" +
+                            MsgBreak + lines[3]));
+}
+
+// A descriptor may not take the name of a file of the base, of a safety copy
+// or of a set's compressed file, nor one whose compressed files would land
+// on the table or its index, nor one too long to be read back whole.
+bool TForm1::DescriptorNameSound(const std::string& descriptor, const backupset::Lines& lines)
+{
+    if (descriptor.size() > backupset::MaxLineBytes || backupset::DescriptorNameRefused(descriptor))
+        return false;
+    for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR}) {
+        const std::string table = Qir(path);
+        for (const std::string& file : {table, TTableGuard::IndexOf(table)})
+            if (!table.empty() && (descriptor == file || SameFile(descriptor, file)))
+                return false;
+    }
+    return !(SameFile(descriptor, lines[2]) || SameFile(descriptor, lines[4]) || descriptor == lines[3] ||
+             descriptor == lines[5] || SameFile(lines[3], lines[2]) || SameFile(lines[3], lines[4]) ||
+             SameFile(lines[5], lines[2]) || SameFile(lines[5], lines[4]));
+}
+
+void TForm1::Restore()
+{
     if (!dialogue->Execute())
         return;
-    backupset::Lines l;
-    {
-        TTextFile f;
-        if (!f.Reset(dialogue->FileName())) {
-            ShowMessage(std::string("Récupération impossible") + MsgBreak + "fichier *.qir introuvable");
+    const std::string descriptor = dialogue->FileName();
+    const std::string refused = std::string("Récupération impossible") + MsgBreak;
+    try {
+        // Held to the end, so that no backup replaces the set while it is read.
+        TSetGuard set(descriptor);
+        backupset::Lines l;
+        {
+            TTextFile f;
+            if (!f.Reset(descriptor)) {
+                ShowMessage(refused + "fichier *.qir introuvable");
+                return;
+            }
+            for (std::size_t i = 0; i < l.size(); ++i)
+                l[i] = backupset::LineFromDisk(i, f.Readln());
+            f.Close();
+        }
+        // The paths come from a file anyone may have written: a restore writes
+        // only a table file and its own index, from the set's compressed files.
+        if (!backupset::LinesAreSound(l)) {
+            ShowMessage(refused + "fichier *.qir invalide");
             return;
         }
-        for (std::string& line : l)
-            line = backupset::FromDisk(f.Readln());
-        f.Close();
-    }
-    // The paths come from a file anyone may have written: a restore writes
-    // only a table file and its own index, from the set's compressed files.
-    if (!backupset::LinesAreSound(l)) {
-        ShowMessage(std::string("Récupération impossible") + MsgBreak + "fichier *.qir invalide");
-        return;
-    }
-    const std::string question =
-        ShortString(l[0] + MsgBreak + l[1] + MsgBreak + "Récupération des fichiers" + MsgBreak + l[2]);
-    if (MessageDlg(question, mtInformation, {mbYes, mbNo}, 0) != mrYes)
-        return;
+        const std::string question =
+            ShortString(l[0] + MsgBreak + l[1] + MsgBreak + "Récupération des fichiers" + MsgBreak + l[2]);
+        if (MessageDlg(question, mtInformation, {mbYes, mbNo}, 0) != mrYes)
+            return;
 
-    const std::string& table = l[2];
-    const std::string& index = l[4];
-    const std::string tableCopy = ReplaceLast3(table, "db_");
-    const std::string indexCopy = ReplaceLast3(index, "md_");
-    // A table that is there but cannot be written would get no safety copy
-    // and then be replaced: refuse before anything changes.
-    if (!FilePresent(table) && FileExists(table))
-        RaiseIO(EACCES);
-    const bool present = FilePresent(table);
-    if (present) {
-        if (FilePresent(tableCopy))
-            Erase(tableCopy);
-        if (FileExists(indexCopy))
-            Erase(indexCopy);
-        Rename(table, tableCopy);
-        try {
-            Rename(index, indexCopy);
-        } catch (...) {
-            RenameFile(tableCopy, table);
-            throw;
+        const std::string& table = l[2];
+        TTableGuard guard(table, TTableGuard::tuRestore);
+        TPairFault fault;
+        {
+            HourGlass hourGlass;
+            guard.PrepareAside();
+            compresseur->SetInputFile(l[3]);
+            compresseur->SetOutputFile(guard.AsideTable());
+            compresseur->Decompress();
+            Reached(TStep::RestoreTableDecompressed);
+            compresseur->SetInputFile(l[5]);
+            compresseur->SetOutputFile(guard.AsideIndex());
+            compresseur->Decompress();
+            Reached(TStep::RestoreIndexDecompressed);
+            fault = backupset::CheckTablePair(guard.AsideTable());
+            if (fault == TPairFault::pfNone)
+                guard.Commit();
         }
-    }
-    HourGlass hourGlass;
-    try {
-        compresseur->SetInputFile(l[3]);
-        compresseur->SetOutputFile(table);
-        compresseur->Decompress();
-        compresseur->SetInputFile(l[5]);
-        compresseur->SetOutputFile(index);
-        compresseur->Decompress();
-    } catch (...) {
-        // Put the table back as it was: a half-restored set is worse than none.
-        if (present) {
-            if (FileExists(table))
-                DeleteFile(table);
-            if (FileExists(index))
-                DeleteFile(index);
-            RenameFile(tableCopy, table);
-            RenameFile(indexCopy, index);
+        if (fault == TPairFault::pfTable) {
+            ShowMessage(refused + "fichier *.fbd invalide");
+            return;
         }
-        throw;
+        if (fault == TPairFault::pfIndex) {
+            ShowMessage(refused + "fichier *.xdm invalide");
+            return;
+        }
+        ShowMessage(ShortString("RECUPERATION DES FICHIERS" + std::string(MsgBreak) + table + MsgBreak +
+                                "effectuée avec succès."));
+    } catch (const backupset::ERefused& e) {
+        ShowMessage(refused + e.Message());
     }
-    Screen->SetCursor(crDefault);
-    ShowMessage(ShortString("RECUPERATION DES FICHIERS" + std::string(MsgBreak) + table + MsgBreak +
-                            "effectuée avec succès."));
 }

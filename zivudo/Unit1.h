@@ -2,6 +2,7 @@
 // The main window of the backup program: the table to save, the backup and
 // restore commands, the compression component's status bar, and two small
 // buttons to quit and to choose another base.
+#include "BackupSet.h"
 #include "BalloonHint.h"
 #include "Bitmap.h"
 #include "Custbtn.h"
@@ -13,6 +14,7 @@
 #include "Toggler.h"
 #include "lzrw1.h"
 
+#include <functional>
 #include <string>
 
 class TForm1 : public TForm {
@@ -42,12 +44,22 @@ public:
     std::string quelnom();
     void recuperationClick(TComponent* Sender);
 
+    // Refuses to close while an operation runs; the window closes when it ends.
+    void FormCloseQuery(TComponent* Sender, bool& CanClose);
+
     // Whether a backup or restore is running.
     bool Busy() const { return FBusy; }
 
 private:
     friend void LoadStoredForm(TForm1& form);
+    // One backup or restore at a time; its errors go to the error box
+    // before a close asked for meanwhile is carried out.
+    void RunOperation(const std::function<void()>& operation);
+    void Backup();
+    void Restore();
+    bool DescriptorNameSound(const std::string& descriptor, const backupset::Lines& lines);
     bool FBusy = false;
+    bool FCloseWanted = false;
 };
 
 extern TForm1* Form1;

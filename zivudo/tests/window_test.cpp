@@ -8,6 +8,7 @@
 #include "RenderTest.h"
 #include "Screen.h"
 #include "SysUtils.h"
+#include "TestBase.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -20,31 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 namespace fs = std::filesystem;
+using namespace testbase;
 
 namespace {
-
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteAll(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<char>(i % 7 == 0 ? rng() : 'A' + i % 23);
-    return s;
-}
 
 const char* const LFCR = "\n\r";
 
@@ -52,17 +33,13 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        home = fs::temp_directory_path() / ("zivudo_test_" + std::to_string(::getpid()));
-        fs::remove_all(home);
-        base = home / "demo";
-        sets = home / "sauve";
-        fs::create_directories(base);
-        fs::create_directories(sets);
-        setenv("QIRSYST_HOME", home.c_str(), 1);
-        table = Bytes(70000, 1);
-        index = Bytes(9000, 2);
-        WriteAll(base / "livres.dbf", table);
-        WriteAll(base / "livres.mdx", index);
+        scratch = std::make_unique<Home>();
+        home = scratch->home;
+        base = scratch->base;
+        sets = scratch->sets;
+        MakeBooks(Lib("livres.dbf"), 700, 1);
+        table = ReadAll(base / "livres.dbf");
+        index = ReadAll(base / "livres.mdx");
         SetDialogScript(&script);
         Application->SetTitle("Didevar");
         CreateForm1();
@@ -75,8 +52,7 @@ protected:
         delete fond;
         fond = nullptr;
         SetDialogScript(nullptr);
-        unsetenv("QIRSYST_HOME");
-        fs::remove_all(home);
+        scratch.reset();
     }
     std::string Lib(const char* leaf) const { return (base / leaf).string(); }
     std::string Set(const char* leaf) const { return (sets / leaf).string(); }
@@ -89,6 +65,7 @@ protected:
         form->sauvegarde->Click();
     }
 
+    std::unique_ptr<Home> scratch;
     fs::path home, base, sets;
     std::string table, index;
     TDialogScript script;
@@ -268,19 +245,35 @@ TEST_F(WindowTest, FailedDecompressionPutsTheTableBack)
     EXPECT_FALSE(form->Busy());
 }
 
-TEST_F(WindowTest, MissingIndexLeavesTheTableInPlace)
+TEST_F(WindowTest, TableWithoutItsIndexIsRestoredToo)
 {
     Backup();
     fs::remove(base / "livres.mdx");
     WriteAll(base / "livres.dbf", "current table");
+    WriteAll(base / "livres.db_", "older table copy");
+    WriteAll(base / "livres.md_", "older index copy");
     script.Boxes.clear();
     script.FileNames = {Set("LIVRES.qir")};
     script.Buttons = {mrYes};
     form->recuperation->Click();
     ASSERT_EQ(script.Boxes.size(), 2u);
-    EXPECT_EQ(script.Boxes[1].Title, "Didevar");
-    EXPECT_EQ(ReadAll(base / "livres.dbf"), "current table");
-    EXPECT_FALSE(fs::exists(base / "livres.db_"));
+    EXPECT_EQ(script.Boxes[1].Text,
+              std::string("RECUPERATION DES FICHIERS") + LFCR + Lib("livres.dbf") + LFCR + "effectuée avec succès.");
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+    // The safety copies stay a pair: the table without the index it had not.
+    EXPECT_EQ(ReadAll(base / "livres.db_"), "current table");
+    EXPECT_FALSE(fs::exists(base / "livres.md_"));
+    EXPECT_TRUE(Leftovers(base).empty());
+
+    // And the next restore goes through as well.
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(ReadAll(base / "livres.db_"), table);
+    EXPECT_EQ(ReadAll(base / "livres.md_"), index);
 }
 
 TEST_F(WindowTest, MissingOldIndexCopyDoesNotStopTheRestore)
@@ -345,18 +338,31 @@ TEST_F(WindowTest, FailedCompressionShowsTheErrorAndNoSuccess)
     EXPECT_FALSE(form->Busy());
 }
 
-TEST_F(WindowTest, FailedIndexCompressionLeavesNoDescriptorOverAnOlderSet)
+TEST_F(WindowTest, FailedBackupLeavesTheOlderSetWholeAndRestorable)
 {
     Backup();
-    const std::string oldXdm = ReadAll(sets / "LIVRES.xdm");
+    const std::string oldQir = ReadAll(sets / "LIVRES.qir"), oldFbd = ReadAll(sets / "LIVRES.fbd"),
+                      oldXdm = ReadAll(sets / "LIVRES.xdm");
+    // The index cannot be read: the second compression fails.
     fs::remove(base / "livres.mdx");
     WriteAll(base / "livres.dbf", "newer table");
     script.Boxes.clear();
     Backup();
     ASSERT_EQ(script.Boxes.size(), 1u);
     EXPECT_EQ(script.Boxes[0].Title, "Didevar");
-    EXPECT_FALSE(fs::exists(sets / "LIVRES.qir"));
+    EXPECT_EQ(ReadAll(sets / "LIVRES.qir"), oldQir);
+    EXPECT_EQ(ReadAll(sets / "LIVRES.fbd"), oldFbd);
     EXPECT_EQ(ReadAll(sets / "LIVRES.xdm"), oldXdm);
+    EXPECT_TRUE(Leftovers(sets).empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.qir")};
+    script.Buttons = {mrYes};
+    form->recuperation->Click();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
 }
 
 TEST_F(WindowTest, ChangingTheBaseChangesOnlyTheLabel)

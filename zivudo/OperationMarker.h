@@ -1,0 +1,43 @@
+#pragma once
+// The marker of an operation on a group of files: a file beside them, named
+// after the first of them, that a running operation holds locked from its
+// start to its end, so that a second run of the program leaves the group
+// alone, and into which it writes, once every new file is complete and on
+// disk, the record that the operation is to be finished whatever happens.
+// A run killed before that record leaves a marker without it: undone. One
+// killed after leaves the record: finished.
+#include <string>
+
+namespace backupset {
+
+class TOperationMarker {
+public:
+    enum TState {
+        msHeld,        // ours until Release
+        msInUse,       // another run holds it
+        msUnwritable,  // none there and none can be made: a read-only place
+    };
+    // Takes the marker of the group named after path (path + ".zivmark").
+    explicit TOperationMarker(const std::string& path);
+    ~TOperationMarker();
+    TOperationMarker(const TOperationMarker&) = delete;
+    TOperationMarker& operator=(const TOperationMarker&) = delete;
+
+    TState State() const { return FState; }
+    const std::string& Path() const { return FPath; }
+
+    // The record of a complete operation; empty when there is none (a
+    // marker just made, or one whose record was cut short).
+    std::string Record() const;
+    // Writes the record and pushes it to the disk (raises EInOutError).
+    void Commit(const std::string& record);
+    // Removes the marker and lets it go: the operation is over.
+    void Release();
+
+private:
+    std::string FPath;
+    int FFd = -1;
+    TState FState = msUnwritable;
+};
+
+} // namespace backupset

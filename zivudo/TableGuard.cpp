@@ -1,0 +1,155 @@
+#include "TableGuard.h"
+
+#include "BackupSet.h"
+#include "FileOps.h"
+#include "FileUtil.h"
+#include "OperationSteps.h"
+#include "Refusal.h"
+#include "TextFile.h"
+
+#include <cerrno>
+
+namespace backupset {
+
+namespace {
+constexpr const char* kTablePresent = "table present";
+constexpr const char* kTableAbsent = "table absent";
+constexpr const char* kIndexPresent = "index present";
+constexpr const char* kIndexAbsent = "index absent";
+} // namespace
+
+std::string TTableGuard::IndexOf(const std::string& table)
+{
+    return ReplaceLast3(table, "mdx");
+}
+
+std::string TTableGuard::TableCopyOf(const std::string& table)
+{
+    return ReplaceLast3(table, "db_");
+}
+
+std::string TTableGuard::IndexCopyOf(const std::string& table)
+{
+    return ReplaceLast3(IndexOf(table), "md_");
+}
+
+TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FAside(table + AsideSuffix)
+{
+    for (int round = 0;; ++round) {
+        FMarker = std::make_unique<TOperationMarker>(FTable);
+        if (FMarker->State() == TOperationMarker::msInUse)
+            throw ERefused("table utilisée par un autre programme");
+        if (FMarker->State() != TOperationMarker::msHeld || round > 0)
+            break;
+        const std::string record = FMarker->Record();
+        if (record.empty() && !Exists(FAside))
+            break;
+        if (record.empty())
+            RemoveDirectory(FAside);
+        else
+            RollForward(record);
+        // Our own operation starts from a fresh marker.
+        FMarker->Release();
+    }
+    if (use != tuRestore)
+        return;
+    // A table that is there but cannot be written would get no safety copy
+    // and then be replaced; a name held by a directory cannot be renamed
+    // over: refuse before anything changes.
+    if (!FilePresent(FTable) && Exists(FTable))
+        RaiseIO(EACCES);
+    for (const std::string& name : {IndexOf(FTable), TableCopyOf(FTable), IndexCopyOf(FTable)})
+        if (Exists(name) && !IsPlainFile(name))
+            RaiseIO(EACCES);
+}
+
+TTableGuard::~TTableGuard()
+{
+    if (FCommitted)
+        return; // a swap left unfinished stays recorded for the next run
+    try {
+        if (FPrepared)
+            RemoveDirectory(FAside);
+        FMarker->Release();
+    } catch (...) {
+    }
+}
+
+void TTableGuard::PrepareAside()
+{
+    if (FMarker->State() != TOperationMarker::msHeld)
+        RaiseIO(EACCES);
+    if (!MakeDirectory(FAside))
+        RaiseIO(errno);
+    FPrepared = true;
+}
+
+std::string TTableGuard::AsideTable() const
+{
+    return FAside + "/" + dbase::FileNameOf(FTable);
+}
+
+std::string TTableGuard::AsideIndex() const
+{
+    return FAside + "/" + dbase::FileNameOf(IndexOf(FTable));
+}
+
+// Each step tests what is on disk, so a run that stopped anywhere in it is
+// finished by running it again: the old table is still in place exactly as
+// long as the new one waits aside, and the same for the index.
+void TTableGuard::RollForward(const std::string& record)
+{
+    const bool tablePresent = record.find(kTablePresent) != std::string::npos;
+    const bool indexPresent = record.find(kIndexPresent) != std::string::npos;
+    const std::string index = IndexOf(FTable);
+    if (tablePresent && Exists(AsideTable()) && Exists(FTable))
+        Rename(FTable, TableCopyOf(FTable));
+    FlushDirectoryOf(FTable);
+    Reached(TStep::RestoreTableSaved);
+    if (tablePresent && indexPresent && Exists(AsideIndex()) && Exists(index))
+        Rename(index, IndexCopyOf(FTable));
+    else if (tablePresent && !indexPresent)
+        Remove(IndexCopyOf(FTable));
+    FlushDirectoryOf(FTable);
+    Reached(TStep::RestoreIndexSaved);
+    if (Exists(AsideTable()))
+        Rename(AsideTable(), FTable);
+    FlushDirectoryOf(FTable);
+    Reached(TStep::RestoreTableRenamed);
+    if (Exists(AsideIndex()))
+        Rename(AsideIndex(), index);
+    FlushDirectoryOf(FTable);
+    Reached(TStep::RestoreIndexRenamed);
+    RemoveDirectory(FAside);
+}
+
+void TTableGuard::Commit()
+{
+    Flush(AsideTable());
+    Flush(AsideIndex());
+    Flush(FAside);
+    FlushDirectoryOf(FAside);
+    const bool tablePresent = FilePresent(FTable);
+    const bool indexPresent = tablePresent && Exists(IndexOf(FTable));
+    const std::string record = std::string(tablePresent ? kTablePresent : kTableAbsent) + "\n" +
+                               (indexPresent ? kIndexPresent : kIndexAbsent);
+    FMarker->Commit(record);
+    FCommitted = true;
+    Reached(TStep::RestoreMarkerWritten);
+    RollForward(record);
+    FMarker->Release();
+    Reached(TStep::RestoreMarkerRemoved);
+}
+
+void TTableGuard::RecoverLeftovers(const std::string& table)
+{
+    if (table.empty() || (!Exists(table + MarkerSuffix) && !Exists(table + AsideSuffix)))
+        return;
+    try {
+        TTableGuard g(table, tuBackup);
+    } catch (const std::exception&) {
+        // Held elsewhere or out of reach: the next operation on it tries again.
+    }
+}
+
+} // namespace backupset

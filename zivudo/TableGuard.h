@@ -1,0 +1,56 @@
+#pragma once
+// A table of the base held by one operation. Its marker is taken first, so
+// that no second run of the program touches the table meanwhile, and a
+// restore that a killed run left half done is finished or undone before
+// anything else. A restore decompresses the set's table and index aside (in
+// a directory of its own beside the table); Commit then turns the old pair
+// into the safety copies and puts the new pair in its place, recorded in the
+// marker first, so that after a crash at any moment the next run ends with
+// the old pair or the new one, each whole.
+#include "OperationMarker.h"
+
+#include <memory>
+#include <string>
+
+namespace backupset {
+
+class TTableGuard {
+public:
+    enum TUse { tuBackup, tuRestore };
+    // Raises ERefused when another run holds the table. For a restore, a
+    // table, index or safety copy name held by something that cannot be
+    // replaced raises EInOutError before anything changes.
+    TTableGuard(const std::string& table, TUse use);
+    // A restore not committed leaves the table as it was.
+    ~TTableGuard();
+    TTableGuard(const TTableGuard&) = delete;
+    TTableGuard& operator=(const TTableGuard&) = delete;
+
+    // Makes the directory of the new files (raises EInOutError).
+    void PrepareAside();
+    std::string AsideTable() const;
+    std::string AsideIndex() const;
+    // The new pair is complete and checked: it replaces the old one, which
+    // becomes the safety copies. A table without its index gets its safety
+    // copy alone, and the older index copy goes, so the copies stay a pair.
+    void Commit();
+
+    // Names derived from the table's path.
+    static std::string IndexOf(const std::string& table);
+    static std::string TableCopyOf(const std::string& table);
+    static std::string IndexCopyOf(const std::string& table);
+
+    // Finishes or undoes what a killed run left beside the table; quiet
+    // when there is nothing, or when another program holds it.
+    static void RecoverLeftovers(const std::string& table);
+
+private:
+    void RollForward(const std::string& record);
+    std::string FTable;
+    std::string FAside;
+    std::unique_ptr<TOperationMarker> FMarker;
+    bool FPrepared = false;
+    bool FCommitted = false;
+};
+
+} // namespace backupset
