@@ -1,6 +1,7 @@
 #include "TableGuard.h"
 
 #include "BackupSet.h"
+#include "DbError.h"
 #include "FileOps.h"
 #include "FileUtil.h"
 #include "OperationSteps.h"
@@ -16,6 +17,7 @@ constexpr const char* kTablePresent = "table present";
 constexpr const char* kTableAbsent = "table absent";
 constexpr const char* kIndexPresent = "index present";
 constexpr const char* kIndexAbsent = "index absent";
+constexpr const char* kInUse = "table utilisée par un autre programme";
 } // namespace
 
 std::string TTableGuard::IndexOf(const std::string& table)
@@ -38,21 +40,38 @@ TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FA
     for (int round = 0;; ++round) {
         FMarker = std::make_unique<TOperationMarker>(FTable);
         if (FMarker->State() == TOperationMarker::msInUse)
-            throw ERefused("table utilisée par un autre programme");
+            throw ERefused(kInUse);
         if (FMarker->State() != TOperationMarker::msHeld || round > 0)
             break;
         const std::string record = FMarker->Record();
         if (record.empty() && !Exists(FAside))
             break;
-        if (record.empty())
+        if (record.empty()) {
             RemoveDirectory(FAside);
-        else
-            RollForward(record);
+        } else {
+            try {
+                RollForward(record);
+            } catch (const dbase::DbError& e) {
+                if (e.Code() == dbase::rc::TableInUse)
+                    throw ERefused(kInUse);
+                throw;
+            }
+            FLock.Release();
+        }
         // Our own operation starts from a fresh marker.
         FMarker->Release();
     }
-    if (use != tuRestore)
+    if (use != tuRestore) {
+        TakeLock(dbase::LockMode::Shared);
         return;
+    }
+    TakeLock(dbase::LockMode::Exclusive);
+    // Replacing a copy that another program has open would leave it working
+    // on a file no name leads to any more.
+    if (FLock.Held())
+        for (const std::string& copy : {TableCopyOf(FTable), IndexCopyOf(FTable)})
+            if (IsPlainFile(copy))
+                LockFurther(copy);
     // A table that is there but cannot be written would get no safety copy
     // and then be replaced; a name held by a directory cannot be renamed
     // over: refuse before anything changes.
@@ -94,6 +113,54 @@ std::string TTableGuard::AsideIndex() const
     return FAside + "/" + dbase::FileNameOf(IndexOf(FTable));
 }
 
+// The table and its index as they stand, when the table is there. A table
+// that is missing or cannot be read is left to the step that reads it, which
+// reports it in its own words.
+void TTableGuard::TakeLock(dbase::LockMode mode)
+{
+    FLock.Release();
+    try {
+        if (IsPlainFile(FTable)) {
+            FLock = dbase::TableLock(FTable, mode);
+            if (IsPlainFile(IndexOf(FTable)))
+                FLock.LockFile(IndexOf(FTable));
+        }
+    } catch (const dbase::DbError& e) {
+        if (e.Code() == dbase::rc::TableInUse)
+            throw ERefused(kInUse);
+        FLock.Release();
+    }
+}
+
+void TTableGuard::LockFurther(const std::string& path)
+{
+    try {
+        FLock.LockFile(path);
+    } catch (const dbase::DbError& e) {
+        if (e.Code() == dbase::rc::TableInUse)
+            throw ERefused(kInUse);
+        throw;
+    }
+}
+
+// Through the lock when it holds the file, so that the file stays held
+// under its new name.
+void TTableGuard::RenameLocked(const std::string& from, const std::string& to)
+{
+    if (FLock.Held()) {
+        try {
+            FLock.Rename(from, to);
+            return;
+        } catch (const dbase::DbError& e) {
+            // Held under another name of the same file (a file system that
+            // ignores letter case): the lock follows the file all the same.
+            if (e.Code() != dbase::rc::InvalidParam)
+                throw;
+        }
+    }
+    Rename(from, to);
+}
+
 // Each step tests what is on disk, so a run that stopped anywhere in it is
 // finished by running it again: the old table is still in place exactly as
 // long as the new one waits aside, and the same for the index.
@@ -102,22 +169,34 @@ void TTableGuard::RollForward(const std::string& record)
     const bool tablePresent = record.find(kTablePresent) != std::string::npos;
     const bool indexPresent = record.find(kIndexPresent) != std::string::npos;
     const std::string index = IndexOf(FTable);
+    // Every file that is about to move is held before the first rename:
+    // no other program opens the new table before its index is in place.
+    if (!FLock.Held()) {
+        if (IsPlainFile(FTable))
+            FLock = dbase::TableLock(FTable, dbase::LockMode::Exclusive);
+        else if (IsPlainFile(AsideTable()))
+            FLock = dbase::TableLock(AsideTable(), dbase::LockMode::Exclusive);
+    }
+    if (FLock.Held())
+        for (const std::string& f : {FTable, index, AsideTable(), AsideIndex()})
+            if (IsPlainFile(f))
+                FLock.LockFile(f);
     if (tablePresent && Exists(AsideTable()) && Exists(FTable))
-        Rename(FTable, TableCopyOf(FTable));
+        RenameLocked(FTable, TableCopyOf(FTable));
     FlushDirectoryOf(FTable);
     Reached(TStep::RestoreTableSaved);
     if (tablePresent && indexPresent && Exists(AsideIndex()) && Exists(index))
-        Rename(index, IndexCopyOf(FTable));
+        RenameLocked(index, IndexCopyOf(FTable));
     else if (tablePresent && !indexPresent)
         Remove(IndexCopyOf(FTable));
     FlushDirectoryOf(FTable);
     Reached(TStep::RestoreIndexSaved);
     if (Exists(AsideTable()))
-        Rename(AsideTable(), FTable);
+        RenameLocked(AsideTable(), FTable);
     FlushDirectoryOf(FTable);
     Reached(TStep::RestoreTableRenamed);
     if (Exists(AsideIndex()))
-        Rename(AsideIndex(), index);
+        RenameLocked(AsideIndex(), index);
     FlushDirectoryOf(FTable);
     Reached(TStep::RestoreIndexRenamed);
     RemoveDirectory(FAside);

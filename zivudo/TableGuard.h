@@ -7,7 +7,14 @@
 // into the safety copies and puts the new pair in its place, recorded in the
 // marker first, so that after a crash at any moment the next run ends with
 // the old pair or the new one, each whole.
+//
+// It also holds the table engine's lock, the one every program of the base
+// takes: shared for a backup, for the time of both compressions, so that no
+// pack or edit changes the files mid-copy; exclusive for a restore, from
+// before the safety copies to the end, with the new files locked before
+// they take the table's names.
 #include "OperationMarker.h"
+#include "TableLock.h"
 
 #include <memory>
 #include <string>
@@ -17,7 +24,8 @@ namespace backupset {
 class TTableGuard {
 public:
     enum TUse { tuBackup, tuRestore };
-    // Raises ERefused when another run holds the table. For a restore, a
+    // Raises ERefused when another run or another program holds the table
+    // (or, for a restore, one of its safety copies). For a restore, a
     // table, index or safety copy name held by something that cannot be
     // replaced raises EInOutError before anything changes.
     TTableGuard(const std::string& table, TUse use);
@@ -45,8 +53,12 @@ public:
     static void RecoverLeftovers(const std::string& table);
 
 private:
+    void TakeLock(dbase::LockMode mode);
+    void LockFurther(const std::string& path);
+    void RenameLocked(const std::string& from, const std::string& to);
     void RollForward(const std::string& record);
     std::string FTable;
+    dbase::TableLock FLock;
     std::string FAside;
     std::unique_ptr<TOperationMarker> FMarker;
     bool FPrepared = false;

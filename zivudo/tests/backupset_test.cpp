@@ -63,3 +63,47 @@ TEST(BackupSet, Windows1252OnDisk)
     EXPECT_EQ(FromDisk("Base sauvegard\xE9" "e:"), "Base sauvegardée:");
     EXPECT_EQ(ToDisk(std::string(300, 'x')).size(), 255u);
 }
+
+TEST(BackupSet, DescriptorNamesTakenByOtherFiles)
+{
+    struct Case {
+        const char* path;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"/s/LIVRES.qir", false},  {"/s/lundi", false},        {"/s/x.DBF", true},         {"/s/x.Mdx", true},
+        {"/s/x.db_", true},        {"/s/x.MD_", true},         {"/s/x.fbd", true},         {"/s/x.XDM", true},
+        {"/s/xdbf", true},         {"dbf", true},              {"/s/x.dbf.qir", false},    {"/s/x.qir.zivmark", true},
+        {"/s/x.qir.zivnew", true}, {"/s/x.zivnewqir", false},  {"/s/Łódź.qir", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescriptorNameRefused(c.path), c.refused) << c.path;
+}
+
+TEST(BackupSet, PathsAreStoredAsTheFileSystemsBytes)
+{
+    struct Case {
+        std::string disk;     // bytes of the line
+        std::string path;     // the path read back
+    };
+    const Case cases[] = {
+        {"/b/livres.dbf", "/b/livres.dbf"},
+        {"/b/\xC5\x81\xC3\xB3" "d\xC5\xBA/livres.dbf", "/b/Łódź/livres.dbf"},          // UTF-8 as it stands
+        {"C:\\BASE\\\xC9L\xC8VES.DBF", "C:\\BASE\\ÉLÈVES.DBF"},                          // the old system's Windows-1252
+        {"/b/\xC3(x.dbf", "/b/Ã(x.dbf"},                                                // cut sequence
+        {"/b/\xC0\xAF.dbf", "/b/À¯.dbf"},                                               // overlong
+        {"/b/\xED\xA0\x80.dbf", "/b/í\xC2\xA0€.dbf"},                                    // surrogate
+        {"/b/\xF4\x90\x80\x80.dbf", "/b/ô\xC2\x90€€.dbf"},                               // past the last code point
+        {"/b/\xF0\x9F\x93\x9A.dbf", "/b/\xF0\x9F\x93\x9A.dbf"},                          // four bytes
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathFromDisk(c.disk), c.path) << c.disk;
+        EXPECT_EQ(LineFromDisk(2, c.disk), c.path) << c.disk;
+    }
+    EXPECT_EQ(PathToDisk("/b/Łódź/livres.dbf"), "/b/\xC5\x81\xC3\xB3" "d\xC5\xBA/livres.dbf");
+    // The program's own words stay Windows-1252, in both directions.
+    EXPECT_EQ(LineToDisk(0, "Sauvegarde effectuée le:"), "Sauvegarde effectu\xE9" "e le:");
+    EXPECT_EQ(LineToDisk(1, "Base sauvegardée:Łódź"), "Base sauvegard\xE9" "e:?\xF3" "d?");
+    EXPECT_EQ(LineFromDisk(1, "Base sauvegard\xE9" "e:"), "Base sauvegardée:");
+    EXPECT_EQ(LineToDisk(3, "/s/Łódź.fbd"), "/s/\xC5\x81\xC3\xB3" "d\xC5\xBA.fbd");
+}

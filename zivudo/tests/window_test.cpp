@@ -4,6 +4,7 @@
 
 #include "Application.h"
 #include "Icon.h"
+#include "OperationMarker.h"
 #include "Qirsyst.h"
 #include "RenderTest.h"
 #include "Screen.h"
@@ -63,6 +64,21 @@ protected:
         form->ledlivre->SetChecked(true);
         script.FileNames = {Set("LIVRES")};
         form->sauvegarde->Click();
+    }
+
+    // Restores from the descriptor, answering the question.
+    void Restore(const std::string& qir, TModalResult answer = mrYes)
+    {
+        script.Boxes.clear();
+        script.FileNames = {qir};
+        script.Buttons = {answer};
+        form->recuperation->Click();
+    }
+    void Compress(const fs::path& in, const fs::path& out)
+    {
+        form->compresseur->SetInputFile(in.string());
+        form->compresseur->SetOutputFile(out.string());
+        form->compresseur->Compress();
     }
 
     std::unique_ptr<Home> scratch;
@@ -485,6 +501,212 @@ TEST_F(WindowTest, TableThatCannotBeWrittenIsNotReplaced)
     EXPECT_EQ(script.Boxes[1].Text, "I/O error 5");
     EXPECT_TRUE(fs::is_directory(base / "livres.dbf"));
     EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+}
+
+TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
+{
+    MakePupils(Lib("eleves.dbf"), 20);
+    const std::string eleves = ReadAll(base / "eleves.dbf");
+    form->ledlivre->SetChecked(true);
+    const std::string names[] = {Lib("eleves.dbf"), Lib("eleves.mdx"), Lib("lecteurs.dbf"), Set("x.DBF"),
+                                 Set("x.Mdx"),      Set("x.db_"),      Set("x.MD_"),        Set("x.fbd"),
+                                 Set("x.XDM"),      Set("x.qir.zivmark"), Set("x.qir.zivnew"),
+                                 Set("") + std::string(260, 'n') + ".qir"};
+    for (const std::string& name : names) {
+        script.Boxes.clear();
+        script.FileNames = {name};
+        form->sauvegarde->Click();
+        ASSERT_EQ(script.Boxes.size(), 1u) << name;
+        EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR + "nom de fichier *.qir invalide")
+            << name;
+    }
+    EXPECT_TRUE(fs::is_empty(sets));
+    EXPECT_EQ(ReadAll(base / "eleves.dbf"), eleves);
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+    EXPECT_FALSE(fs::exists(base / "lecteurs.dbf"));
+}
+
+TEST_F(WindowTest, DescriptorSharingTheCompressedFilesOfAnotherSetIsRefused)
+{
+    Backup(); // LIVRES.qir, LIVRES.fbd, LIVRES.xdm
+    const std::string fbd = ReadAll(sets / "LIVRES.fbd");
+    MakePupils(Lib("eleves.dbf"), 20);
+    form->ledeleve->SetChecked(true);
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.sav")};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR + "nom déjà utilisé par une autre sauvegarde");
+    EXPECT_FALSE(fs::exists(sets / "LIVRES.sav"));
+    EXPECT_EQ(ReadAll(sets / "LIVRES.fbd"), fbd);
+
+    // A file that is no descriptor does not hold the name.
+    WriteAll(sets / "LIVRES.txt", "notes\r\n");
+    fs::remove(sets / "LIVRES.qir");
+    script.Boxes.clear();
+    script.FileNames = {Set("LIVRES.sav")};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+}
+
+TEST_F(WindowTest, PathsOutsideWindows1252AreKeptWhole)
+{
+    const fs::path lodz = home / "Łódź";
+    const fs::path saves = home / "Sauvegardes Żółć";
+    fs::create_directories(lodz);
+    fs::create_directories(saves);
+    MakeBooks((lodz / "livres.dbf").string(), 50, 3);
+    const Pair saved = ReadPair(lodz / "livres.dbf", lodz / "livres.mdx");
+    qirsyst::SetCurrentBase(lodz.string() + "/", "Łódź");
+    form->ledlivre->SetChecked(true);
+    script.FileNames = {(saves / "Łódź").string()};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    const std::string qir = (saves / "Łódź.qir").string();
+    const std::string date = DateToStr(Date());
+    EXPECT_EQ(ReadAll(qir), "Sauvegarde effectu\xE9" "e le:" + date + "\r\nBase sauvegard\xE9" "e:?\xF3" "d?\r\n" +
+                                (lodz / "livres.dbf").string() + "\r\n" + (saves / "Łódź.fbd").string() + "\r\n" +
+                                (lodz / "livres.mdx").string() + "\r\n" + (saves / "Łódź.xdm").string() + "\r\n");
+    EXPECT_EQ(script.Boxes[0].Text, "SAUVEGARDE DES FICHIERS" + std::string(LFCR) + (lodz / "livres.dbf").string() +
+                                        LFCR + "sauvé sous:" + LFCR + (saves / "Łódź.fbd").string());
+
+    WriteAll(lodz / "livres.dbf", "changed");
+    Restore(qir);
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[0].Text, "Sauvegarde effectuée le:" + date + LFCR + "Base sauvegardée:?ód?" + LFCR +
+                                        "Récupération des fichiers" + LFCR + (lodz / "livres.dbf").string());
+    EXPECT_EQ(ReadPair(lodz / "livres.dbf", lodz / "livres.mdx"), saved);
+    EXPECT_EQ(ReadAll(lodz / "livres.db_"), "changed");
+}
+
+TEST_F(WindowTest, DescriptorOfTheOldSystemInWindows1252StillReads)
+{
+    // Directories named with accents; the descriptor holds their names in Windows-1252.
+    const fs::path dir = home / "Élèves";
+    fs::create_directories(dir);
+    MakeBooks((dir / "livres.dbf").string(), 40, 4);
+    const Pair saved = ReadPair(dir / "livres.dbf", dir / "livres.mdx");
+    Compress(dir / "livres.dbf", dir / "SAUVÉ.fbd");
+    Compress(dir / "livres.mdx", dir / "SAUVÉ.xdm");
+    const std::string d = home.string() + "/\xC9l\xE8ves/";
+    WriteAll(dir / "SAUVÉ.qir", "Sauvegarde effectu\xE9" "e le:01/02/1998\r\nBase sauvegard\xE9" "e:\xC9" "cole\r\n" + d +
+                                    "livres.dbf\r\n" + d + "SAUV\xC9.fbd\r\n" + d + "livres.mdx\r\n" + d + "SAUV\xC9.xdm\r\n");
+    fs::remove(dir / "livres.dbf");
+    fs::remove(dir / "livres.mdx");
+    Restore((dir / "SAUVÉ.qir").string());
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde effectuée le:01/02/1998") + LFCR + "Base sauvegardée:École" +
+                                        LFCR + "Récupération des fichiers" + LFCR + (dir / "livres.dbf").string());
+    EXPECT_EQ(ReadPair(dir / "livres.dbf", dir / "livres.mdx"), saved);
+}
+
+TEST_F(WindowTest, SetThatIsNoSoundTableAndIndexIsRefusedAndNothingChanges)
+{
+    Backup();
+    const std::string fbd = ReadAll(sets / "LIVRES.fbd"), xdm = ReadAll(sets / "LIVRES.xdm");
+    WriteAll(base / "livres.db_", "older copy");
+    const Pair current = ReadPair(base / "livres.dbf", base / "livres.mdx");
+    MakePupils((home / "eleves.dbf").string(), 30);
+    MakeBooks((home / "petit.dbf").string(), 10, 9);
+    WriteAll(home / "texte.txt", "pas une table");
+    std::string shortTable = table;
+    shortTable.resize(table.size() / 2);
+    WriteAll(home / "coupee.dbf", shortTable);
+    struct Case {
+        const char* name;
+        fs::path table;   // compressed into the set's .fbd, when not empty
+        fs::path index;   // into its .xdm
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"text as table", home / "texte.txt", {}, "fichier *.fbd invalide"},
+        {"table cut short", home / "coupee.dbf", {}, "fichier *.fbd invalide"},
+        {"another table's index", {}, home / "eleves.mdx", "fichier *.xdm invalide"},
+        {"index of more records", home / "petit.dbf", {}, "fichier *.xdm invalide"},
+        {"text as index", {}, home / "texte.txt", "fichier *.xdm invalide"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(sets / "LIVRES.fbd", fbd);
+        WriteAll(sets / "LIVRES.xdm", xdm);
+        if (!c.table.empty())
+            Compress(c.table, sets / "LIVRES.fbd");
+        if (!c.index.empty())
+            Compress(c.index, sets / "LIVRES.xdm");
+        Restore(Set("LIVRES.qir"));
+        ASSERT_EQ(script.Boxes.size(), 2u);
+        EXPECT_TRUE(script.Boxes[1].Plain);
+        EXPECT_EQ(script.Boxes[1].Text, std::string("Récupération impossible") + LFCR + c.reason);
+        EXPECT_EQ(ReadPair(base / "livres.dbf", base / "livres.mdx"), current);
+        EXPECT_EQ(ReadAll(base / "livres.db_"), "older copy");
+        EXPECT_FALSE(fs::exists(base / "livres.md_"));
+        EXPECT_TRUE(Leftovers(base).empty());
+        EXPECT_TRUE(Leftovers(sets).empty());
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+    }
+}
+
+TEST_F(WindowTest, FilesHeldByAnotherRunAreRefusedBeforeAnythingChanges)
+{
+    Backup();
+    const std::string qir = ReadAll(sets / "LIVRES.qir"), fbd = ReadAll(sets / "LIVRES.fbd");
+    WriteAll(base / "livres.dbf", "current");
+    struct Case {
+        std::string held;  // the marker another run holds
+        bool backup;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Lib("livres.dbf"), true, "Sauvegarde impossible\n\rtable utilisée par un autre programme"},
+        {Lib("livres.dbf"), false, "Récupération impossible\n\rtable utilisée par un autre programme"},
+        {Set("LIVRES.qir"), true, "Sauvegarde impossible\n\rfichier *.qir utilisé par un autre programme"},
+        {Set("LIVRES.qir"), false, "Récupération impossible\n\rfichier *.qir utilisé par un autre programme"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // A lock of its own open file, as another process would hold it.
+        backupset::TOperationMarker other(c.held);
+        ASSERT_EQ(other.State(), backupset::TOperationMarker::msHeld);
+        script.Boxes.clear();
+        if (c.backup)
+            Backup();
+        else
+            Restore(Set("LIVRES.qir"));
+        ASSERT_FALSE(script.Boxes.empty());
+        EXPECT_EQ(script.Boxes.back().Text, c.text);
+        EXPECT_TRUE(script.Boxes.back().Plain);
+        EXPECT_EQ(ReadAll(base / "livres.dbf"), "current");
+        EXPECT_EQ(ReadAll(sets / "LIVRES.qir"), qir);
+        EXPECT_EQ(ReadAll(sets / "LIVRES.fbd"), fbd);
+        EXPECT_FALSE(fs::exists(base / "livres.db_"));
+        other.Release();
+    }
+    EXPECT_TRUE(Leftovers(base).empty());
+    EXPECT_TRUE(Leftovers(sets).empty());
+}
+
+TEST_F(WindowTest, ClosingWaitsForTheRunningOperationAndItsMessage)
+{
+    form->show();
+    bool visibleAfterQuit = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] {
+            form->btnquitte->Click();
+            visibleAfterQuit = form->isVisible();
+        },
+        Qt::QueuedConnection);
+    Backup();
+    EXPECT_TRUE(visibleAfterQuit);
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+    EXPECT_FALSE(form->isVisible());
+
+    // With nothing running it closes at once.
+    form->show();
+    form->btnquitte->Click();
+    EXPECT_FALSE(form->isVisible());
 }
 
 } // namespace
