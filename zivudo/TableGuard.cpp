@@ -61,6 +61,21 @@ TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FA
         // Our own operation starts from a fresh marker.
         FMarker->Release();
     }
+    // Refused from here on, the operation leaves no marker behind.
+    try {
+        Prepare(use);
+    } catch (...) {
+        FLock.Release();
+        try {
+            FMarker->Release();
+        } catch (...) {
+        }
+        throw;
+    }
+}
+
+void TTableGuard::Prepare(TUse use)
+{
     if (use != tuRestore) {
         TakeLock(dbase::LockMode::Shared);
         return;

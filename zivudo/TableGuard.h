@@ -53,6 +53,7 @@ public:
     static void RecoverLeftovers(const std::string& table);
 
 private:
+    void Prepare(TUse use);
     void TakeLock(dbase::LockMode mode);
     void LockFurther(const std::string& path);
     void RenameLocked(const std::string& from, const std::string& to);

@@ -39,8 +39,8 @@ int main(int argc, char** argv)
     } else {
         Form1->recuperation->Click();
     }
-    const bool succeeded = script.Boxes.size() == (mode == "backup" ? 1u : 2u) && !script.Boxes.back().Text.empty() &&
-                           script.Boxes.back().Type != mtError;
+    const std::string done = mode == "backup" ? "SAUVEGARDE DES FICHIERS" : "RECUPERATION DES FICHIERS";
+    const bool succeeded = !script.Boxes.empty() && script.Boxes.back().Text.rfind(done, 0) == 0;
     delete Form1;
     return succeeded ? 0 : 1;
 }

@@ -609,6 +609,7 @@ TEST_F(WindowTest, SetThatIsNoSoundTableAndIndexIsRefusedAndNothingChanges)
     const Pair current = ReadPair(base / "livres.dbf", base / "livres.mdx");
     MakePupils((home / "eleves.dbf").string(), 30);
     MakeBooks((home / "petit.dbf").string(), 10, 9);
+    MakeBooks((home / "grand.dbf").string(), 900, 9);
     WriteAll(home / "texte.txt", "pas une table");
     std::string shortTable = table;
     shortTable.resize(table.size() / 2);
@@ -624,6 +625,7 @@ TEST_F(WindowTest, SetThatIsNoSoundTableAndIndexIsRefusedAndNothingChanges)
         {"table cut short", home / "coupee.dbf", {}, "fichier *.fbd invalide"},
         {"another table's index", {}, home / "eleves.mdx", "fichier *.xdm invalide"},
         {"index of more records", home / "petit.dbf", {}, "fichier *.xdm invalide"},
+        {"index of fewer records", home / "grand.dbf", {}, "fichier *.xdm invalide"},
         {"text as index", {}, home / "texte.txt", "fichier *.xdm invalide"},
     };
     for (const Case& c : cases) {

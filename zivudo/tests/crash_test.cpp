@@ -1,0 +1,286 @@
+// Backups over an existing set and restores stopped at each of their steps,
+// by a killed process and by an injected failure (a full disk), then the
+// next start and the next operation: every table with its own index, the
+// old pair or the new one, never a mix, and nothing of the stopped run left
+// behind. Locks held by another program keep both operations out.
+#include "Application.h"
+#include "ChildProcess.h"
+#include "Dialogs.h"
+#include "OperationSteps.h"
+#include "Screen.h"
+#include "TestBase.h"
+#include "TextFile.h"
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <memory>
+
+using namespace testbase;
+using backupset::TStep;
+
+namespace {
+
+const char* const LFCR = "\n\r";
+
+class Crash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = std::make_unique<Home>();
+        MakeBooks(Lib("livres.dbf"), 400, 1);
+        v1 = Books();
+        fs::create_directories(scratch->home / "autres");
+        MakeBooks((scratch->home / "autres" / "livres.dbf").string(), 250, 2);
+        v2 = ReadPair(scratch->home / "autres" / "livres.dbf", scratch->home / "autres" / "livres.mdx");
+        MakeBooks((scratch->home / "autres" / "livres.dbf").string(), 90, 3);
+        v0 = ReadPair(scratch->home / "autres" / "livres.dbf", scratch->home / "autres" / "livres.mdx");
+        SetDialogScript(&script);
+        Application->SetTitle("Didevar");
+    }
+    void TearDown() override
+    {
+        backupset::SetFaultHook(nullptr);
+        Stop();
+        SetDialogScript(nullptr);
+        scratch.reset();
+    }
+
+    std::string Lib(const char* leaf) const { return (scratch->base / leaf).string(); }
+    std::string Qir() const { return (scratch->sets / "LIVRES.qir").string(); }
+    Pair Books() const { return ReadPair(Lib("livres.dbf"), Lib("livres.mdx")); }
+    Pair Copies() const { return ReadPair(Lib("livres.db_"), Lib("livres.md_")); }
+
+    // A start of the program: its window, with what that does on the base.
+    void Start()
+    {
+        Stop();
+        CreateForm1();
+    }
+    void Stop()
+    {
+        delete Form1;
+        Form1 = nullptr;
+        delete fond;
+        fond = nullptr;
+    }
+    void Backup()
+    {
+        script.Boxes.clear();
+        script.FileNames = {Qir()};
+        Form1->ledlivre->SetChecked(true);
+        Form1->sauvegarde->Click();
+    }
+    void Restore(TModalResult answer = mrYes)
+    {
+        script.Boxes.clear();
+        script.FileNames = {Qir()};
+        script.Buttons = {answer};
+        Form1->recuperation->Click();
+    }
+    // The pair a restore from the set brings back.
+    Pair SetContents()
+    {
+        const Pair before = Books();
+        Restore();
+        EXPECT_EQ(script.Boxes.size(), 2u);
+        const Pair got = Books();
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), before);
+        return got;
+    }
+    // The set holds v1; the base holds v2 (without its index when asked)
+    // and the copies of an earlier restore, v0. Returns what the base holds.
+    Pair PrepareRestore(bool indexMissing)
+    {
+        const Pair current = indexMissing ? Pair{v2.table, ""} : v2;
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), current);
+        WritePair(Lib("livres.db_"), Lib("livres.md_"), v0);
+        return current;
+    }
+    void ExpectNoLeftovers()
+    {
+        EXPECT_EQ(Leftovers(scratch->base), std::vector<std::string>{});
+        EXPECT_EQ(Leftovers(scratch->sets), std::vector<std::string>{});
+    }
+
+    std::unique_ptr<Home> scratch;
+    Pair v0, v1, v2;
+    TDialogScript script;
+};
+
+struct Point {
+    TStep step;
+    bool indexMissing = false; // the current table's index is not there
+};
+
+const Point kBackupPoints[] = {{TStep::SetDescriptorWritten}, {TStep::SetTableCompressed}, {TStep::SetIndexCompressed},
+                               {TStep::SetMarkerWritten},     {TStep::SetTableRenamed},    {TStep::SetIndexRenamed},
+                               {TStep::SetDescriptorRenamed}, {TStep::SetMarkerRemoved}};
+
+const Point kRestorePoints[] = {
+    {TStep::RestoreTableDecompressed}, {TStep::RestoreIndexDecompressed}, {TStep::RestoreMarkerWritten},
+    {TStep::RestoreTableSaved},        {TStep::RestoreIndexSaved},        {TStep::RestoreTableRenamed},
+    {TStep::RestoreIndexRenamed},      {TStep::RestoreMarkerRemoved},
+    {TStep::RestoreTableDecompressed, true}, {TStep::RestoreMarkerWritten, true}, {TStep::RestoreTableSaved, true},
+    {TStep::RestoreIndexSaved, true},        {TStep::RestoreTableRenamed, true},  {TStep::RestoreMarkerRemoved, true},
+};
+
+TEST_F(Crash, BackupOverAnExistingSetKilledAtEachStep)
+{
+    Start();
+    Backup(); // the set holds v1
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    Stop();
+    for (const Point& p : kBackupPoints) {
+        SCOPED_TRACE(backupset::StepName(p.step));
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
+        int sig = 0;
+        RunChild({ZIVUDO_CRASH_HELPER, "backup", Qir(), std::to_string(static_cast<int>(p.step))}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        Start();
+        const bool newSet = p.step >= TStep::SetMarkerWritten;
+        EXPECT_EQ(SetContents(), newSet ? v2 : v1);
+        ExpectNoLeftovers();
+        // Back to the v1 set for the next point.
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v1);
+        Backup();
+        Stop();
+    }
+}
+
+TEST_F(Crash, RestoreKilledAtEachStep)
+{
+    Start();
+    Backup(); // the set holds v1
+    Stop();
+    for (const Point& p : kRestorePoints) {
+        SCOPED_TRACE(std::string(backupset::StepName(p.step)) + (p.indexMissing ? ", index missing" : ""));
+        const Pair current = PrepareRestore(p.indexMissing);
+        int sig = 0;
+        RunChild({ZIVUDO_CRASH_HELPER, "restore", Qir(), std::to_string(static_cast<int>(p.step))}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        Start(); // finishes or undoes it
+        if (p.step < TStep::RestoreMarkerWritten) {
+            EXPECT_EQ(Books(), current);
+            EXPECT_EQ(Copies(), v0);
+        } else {
+            EXPECT_EQ(Books(), v1);
+            // The safety copies are the pair the restore replaced.
+            EXPECT_EQ(Copies(), current);
+        }
+        EXPECT_EQ(Leftovers(scratch->base), std::vector<std::string>{});
+        // The set's marker of the killed run goes with the next operation on the set.
+        Restore(mrNo);
+        ExpectNoLeftovers();
+        Stop();
+    }
+}
+
+// A full disk, or any failure, at each step: before the new files are all
+// on disk nothing changes; after, the swap is finished by the next operation.
+TEST_F(Crash, FailureAtEachStepOfABackup)
+{
+    Start();
+    Backup();
+    for (const Point& p : kBackupPoints) {
+        SCOPED_TRACE(backupset::StepName(p.step));
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
+        backupset::SetFaultHook([&](TStep s) {
+            if (s == p.step)
+                throw EInOutError("I/O error 112", 112);
+        });
+        Backup();
+        backupset::SetFaultHook(nullptr);
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_EQ(script.Boxes[0].Title, "Didevar");
+        EXPECT_EQ(script.Boxes[0].Text, "I/O error 112");
+        EXPECT_EQ(SetContents(), p.step >= TStep::SetMarkerWritten ? v2 : v1);
+        ExpectNoLeftovers();
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v1);
+        Backup();
+    }
+}
+
+TEST_F(Crash, FailureAtEachStepOfARestore)
+{
+    Start();
+    Backup();
+    for (const Point& p : kRestorePoints) {
+        SCOPED_TRACE(std::string(backupset::StepName(p.step)) + (p.indexMissing ? ", index missing" : ""));
+        const Pair current = PrepareRestore(p.indexMissing);
+        backupset::SetFaultHook([&](TStep s) {
+            if (s == p.step)
+                throw EInOutError("I/O error 112", 112);
+        });
+        Restore();
+        backupset::SetFaultHook(nullptr);
+        ASSERT_EQ(script.Boxes.size(), 2u);
+        EXPECT_EQ(script.Boxes[1].Text, "I/O error 112");
+        EXPECT_EQ(Screen->Cursor(), crDefault);
+        Start(); // the next start finishes what the marker records
+        EXPECT_EQ(Books(), p.step < TStep::RestoreMarkerWritten ? current : v1);
+        EXPECT_EQ(Copies(), p.step < TStep::RestoreMarkerWritten ? v0 : current);
+        ExpectNoLeftovers();
+    }
+}
+
+TEST_F(Crash, TableHeldByAnotherProgramIsRefusedBeforeAnythingChanges)
+{
+    Start();
+    Backup();
+    const std::string qir = ReadAll(Qir()), fbd = ReadAll(scratch->sets / "LIVRES.fbd"),
+                      xdm = ReadAll(scratch->sets / "LIVRES.xdm");
+    WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
+    WritePair(Lib("livres.db_"), Lib("livres.md_"), v0);
+    struct Case {
+        const char* kind;  // lock taken by the other program
+        const char* leaf;  // on this file
+        bool backupRefused;
+    };
+    const Case cases[] = {
+        {"flock-ex", "livres.dbf", true}, {"ofd-wr", "livres.dbf", true}, {"posix-wr", "livres.mdx", true},
+        {"flock-sh", "livres.dbf", false}, {"flock-ex", "livres.db_", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.leaf);
+        LockHolder other(c.kind, Lib(c.leaf));
+        ASSERT_EQ(other.Said(), "held");
+        Backup();
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        if (c.backupRefused)
+            EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR +
+                                                "table utilisée par un autre programme");
+        else
+            EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+        WriteAll(Qir(), qir);
+        WriteAll(scratch->sets / "LIVRES.fbd", fbd);
+        WriteAll(scratch->sets / "LIVRES.xdm", xdm);
+        Restore();
+        ASSERT_EQ(script.Boxes.size(), 2u);
+        EXPECT_EQ(script.Boxes[1].Text, std::string("Récupération impossible") + LFCR +
+                                            "table utilisée par un autre programme");
+        EXPECT_EQ(Books(), v2);
+        EXPECT_EQ(Copies(), v0);
+        ExpectNoLeftovers();
+    }
+    // The program of the base itself, with the table open.
+    int in, out;
+    const pid_t pid = Spawn({PACK_CRASH_HELPER, Lib("livres.dbf"), "-1"}, &in, &out);
+    char said[8] = {};
+    ASSERT_GT(::read(out, said, 4), 0);
+    Restore();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Text, std::string("Récupération impossible") + LFCR + "table utilisée par un autre programme");
+    ::close(in);
+    ::close(out);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Restore();
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(Books(), v1);
+}
+
+} // namespace
