@@ -30,17 +30,14 @@ TOperationMarker::TOperationMarker(const std::string& path) : FPath(path + Marke
     // lock: then the lock is on a file no longer there, and we start again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(FPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            // A place we may not write to holds no operation of ours, unless
-            // a marker of one is there already.
+        if (fd < 0) {
+            FError = errno;
+            // A place we cannot write to (a read-only medium, a directory
+            // that is not there) holds no operation of ours, unless a marker
+            // of one is there already.
             fd = ::open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0) {
-                if (errno == ENOENT || errno == EACCES || errno == EROFS || errno == EPERM)
-                    return;
-                RaiseIO(errno);
-            }
-        } else if (fd < 0) {
-            RaiseIO(errno);
+            if (fd < 0)
+                return;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;

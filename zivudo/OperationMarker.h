@@ -15,7 +15,8 @@ public:
     enum TState {
         msHeld,        // ours until Release
         msInUse,       // another run holds it
-        msUnwritable,  // none there and none can be made: a read-only place
+        msUnwritable,  // none there and none can be made: a read-only place,
+                       // a directory that does not exist
     };
     // Takes the marker of the group named after path (path + ".zivmark").
     explicit TOperationMarker(const std::string& path);
@@ -24,6 +25,8 @@ public:
     TOperationMarker& operator=(const TOperationMarker&) = delete;
 
     TState State() const { return FState; }
+    // Why no marker could be made (an errno), when it is msUnwritable.
+    int Error() const { return FError; }
     const std::string& Path() const { return FPath; }
 
     // The record of a complete operation; empty when there is none (a
@@ -38,6 +41,7 @@ private:
     std::string FPath;
     int FFd = -1;
     TState FState = msUnwritable;
+    int FError = 0;
 };
 
 } // namespace backupset

@@ -112,7 +112,7 @@ TTableGuard::~TTableGuard()
 void TTableGuard::PrepareAside()
 {
     if (FMarker->State() != TOperationMarker::msHeld)
-        RaiseIO(EACCES);
+        RaiseIO(FMarker->Error() ? FMarker->Error() : EACCES);
     if (!MakeDirectory(FAside))
         RaiseIO(errno);
     FPrepared = true;

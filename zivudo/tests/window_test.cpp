@@ -233,11 +233,42 @@ TEST_F(WindowTest, CancelPathsChangeNothing)
 
 TEST_F(WindowTest, MissingDescriptorIsReported)
 {
-    script.FileNames = {Set("absent.qir")};
-    form->recuperation->Click();
-    ASSERT_EQ(script.Boxes.size(), 1u);
-    EXPECT_TRUE(script.Boxes[0].Plain);
-    EXPECT_EQ(script.Boxes[0].Text, std::string("Récupération impossible") + LFCR + "fichier *.qir introuvable");
+    for (const std::string& name : {Set("absent.qir"), Set("nulle/part/absent.qir")}) {
+        script.Boxes.clear();
+        script.FileNames = {name};
+        form->recuperation->Click();
+        ASSERT_EQ(script.Boxes.size(), 1u);
+        EXPECT_TRUE(script.Boxes[0].Plain);
+        EXPECT_EQ(script.Boxes[0].Text, std::string("Récupération impossible") + LFCR + "fichier *.qir introuvable");
+    }
+    EXPECT_TRUE(fs::is_empty(sets));
+}
+
+TEST_F(WindowTest, DescriptorThatCannotBeCreatedEndsTheBackupWithoutAMessage)
+{
+    form->ledlivre->SetChecked(true);
+    script.FileNames = {Set("nulle/part/LIVRES.qir")};
+    form->sauvegarde->Click();
+    EXPECT_TRUE(script.Boxes.empty());
+    EXPECT_TRUE(fs::is_empty(sets));
+    EXPECT_TRUE(Leftovers(base).empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
+TEST_F(WindowTest, RestoreIntoADirectoryThatIsGoneChangesNothing)
+{
+    Backup();
+    std::string qir = ReadAll(sets / "LIVRES.qir");
+    const std::string from = base.string() + "/livres.", to = (home / "partie").string() + "/livres.";
+    for (std::size_t at; (at = qir.find(from)) != std::string::npos;)
+        qir.replace(at, from.size(), to);
+    WriteAll(sets / "LIVRES.qir", qir);
+    Restore(Set("LIVRES.qir"));
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Title, "Didevar");
+    EXPECT_EQ(script.Boxes[1].Text, "I/O error 2");
+    EXPECT_FALSE(fs::exists(home / "partie"));
+    EXPECT_TRUE(Leftovers(sets).empty());
 }
 
 TEST_F(WindowTest, FailedDecompressionPutsTheTableBack)
