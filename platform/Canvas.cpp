@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include "Bitmap.h"
+#include "LineBreaks.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -111,8 +112,9 @@ TTextLayout LayoutText(const TFont& font, std::string_view text, int width, unsi
     layout.LineHeight = fm.height();
     if (text.empty())
         return layout;
-    const PrefixedText shown = StripPrefix(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                                           (format & DT_NOPREFIX) == 0);
+    // Every form of line break ends a line the same way.
+    const std::string raw = format & DT_SINGLELINE ? std::string(text) : NormalizeLineBreaks(text);
+    const PrefixedText shown = StripPrefix(QString::fromStdString(raw), (format & DT_NOPREFIX) == 0);
 
     struct RawLine {
         QString text;
@@ -135,9 +137,7 @@ TTextLayout LayoutText(const TFont& font, std::string_view text, int width, unsi
         for (int i = 0; i <= n; ++i) {
             if (i < n && s[i] != u'\n')
                 continue;
-            int paraEnd = i;
-            if (paraEnd > paraStart && s[paraEnd - 1] == u'\r')
-                --paraEnd;
+            const int paraEnd = i;
             if (!(format & DT_WORDBREAK)) {
                 addLine(paraStart, paraEnd);
             } else {

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "LineBreaks.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QFileDialog>
@@ -55,19 +57,22 @@ bool HaveWindows()
     return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-TModalResult ShowBox(const TShownBox& box, const std::vector<TModalResult>& results)
+TModalResult ShowBox(TShownBox box, const std::vector<TModalResult>& results)
 {
+    box.Lines = TextLines(box.Text);
+    const std::string shown = NormalizeLineBreaks(box.Text);
     if (gScript) {
         gScript->Boxes.push_back(box);
         return NextScripted(box, results);
     }
     if (!HaveWindows()) {
         // A command-line tool: the text goes to the error stream.
-        std::fprintf(stderr, "%s: %s\n", box.Title.c_str(), box.Text.c_str());
+        std::fprintf(stderr, "%s: %s\n", box.Title.c_str(), shown.c_str());
         return results.empty() ? mrNone : results.front();
     }
     QMessageBox mb(box.Plain ? QMessageBox::NoIcon : IconOf(box.Type), QString::fromStdString(box.Title),
-                   QString::fromStdString(box.Text));
+                   QString::fromStdString(shown));
+    mb.setTextFormat(Qt::PlainText);
     std::vector<std::pair<QPushButton*, TModalResult>> map;
     for (std::size_t i = 0; i < box.Buttons.size(); ++i)
         map.emplace_back(mb.addButton(QString::fromStdString(box.Buttons[i]), QMessageBox::AcceptRole), results[i]);

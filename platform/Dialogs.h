@@ -88,6 +88,7 @@ protected:
 struct TShownBox {
     std::string Title;
     std::string Text;
+    std::vector<std::string> Lines;   // the text's lines as the box shows them
     std::vector<std::string> Buttons; // labels, in display order
     TMsgDlgType Type = mtInformation;
     bool Plain = false;               // ShowMessage's box

@@ -1,7 +1,5 @@
 #include "Label.h"
 
-#include <QFontMetrics>
-
 TLabel::TLabel(TComponent* AOwner) : TGraphicControl(AOwner) {}
 
 void TLabel::SetAlignment(TAlignment value)
@@ -32,9 +30,10 @@ void TLabel::AdjustBounds()
 {
     if (!FAutoSize)
         return;
-    const QFontMetrics m(Font().ToQFont());
-    const QSize s = m.size(0, QString::fromStdString(Caption()));
-    setGeometry(Left(), Top(), s.width(), s.height());
+    // Measured as painted, line breaks and "&" included; an empty caption
+    // keeps the height of one line.
+    const TTextLayout layout = LayoutText(Font(), Caption().empty() ? " " : Caption(), 0, DT_EXPANDTABS);
+    setGeometry(Left(), Top(), layout.Width, layout.Height());
 }
 
 void TLabel::CMTextChanged(TMessage& Message)

@@ -174,6 +174,13 @@ TEST(Canvas, DrawTextMeasuresWrapsAndAligns)
     EXPECT_EQ(layout.Lines[0].Underline, 4);
     EXPECT_EQ(LayoutText(s.K().Font(), "a&&b", 1000, DT_NOPREFIX).Lines[0].Text, "a&&b");
     EXPECT_EQ(LayoutText(s.K().Font(), "one\r\ntwo", 1000, 0).Lines.size(), 2u);
+    for (const char* broken : {"one\n\rtwo", "one\r\ntwo", "one\ntwo", "one\rtwo"})
+        for (unsigned f : {0u, unsigned(DT_WORDBREAK)}) {
+            const TTextLayout l = LayoutText(s.K().Font(), broken, 1000, f);
+            ASSERT_EQ(l.Lines.size(), 2u) << broken;
+            EXPECT_EQ(l.Lines[0].Text, "one");
+            EXPECT_EQ(l.Lines[1].Text, "two") << "no CR left at the line's start";
+        }
     EXPECT_TRUE(LayoutText(s.K().Font(), "", 1000, DT_WORDBREAK).Lines.empty());
 
     // Text is clipped to its rectangle unless DT_NOCLIP.

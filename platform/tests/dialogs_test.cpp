@@ -42,6 +42,23 @@ TEST(Dialogs, MessageBoxesAreTitledByTypeWithFrenchButtons)
     EXPECT_THROW(MessageDlg("?", mtInformation, {mbYes, mbNo}, 0), std::logic_error);
 }
 
+TEST(Dialogs, BoxesShowEachFormOfLineBreakAsOneBreak)
+{
+    ScriptGuard g;
+    const std::string text = "SAUVEGARDE DES FICHIERS\n\r/base/livres.dbf\r\nsauvé sous:\n/sauve/LIVRES.fbd\rfin";
+    ShowMessage(text);
+    MessageDlg(text, mtInformation, {mbOK}, 0);
+    ShowErrorBox("Didevar", "un\n\r\n\rdeux");
+    ASSERT_EQ(g.script.Boxes.size(), 3u);
+    const std::vector<std::string> lines = {"SAUVEGARDE DES FICHIERS", "/base/livres.dbf", "sauvé sous:",
+                                            "/sauve/LIVRES.fbd", "fin"};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(g.script.Boxes[i].Lines, lines);
+        EXPECT_EQ(g.script.Boxes[i].Text, text) << "the text itself is kept as given";
+    }
+    EXPECT_EQ(g.script.Boxes[2].Lines, (std::vector<std::string>{"un", "", "deux"}));
+}
+
 TEST(Dialogs, ShowMessageIsTitledWithTheExecutableName)
 {
     ScriptGuard g;

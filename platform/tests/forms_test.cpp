@@ -79,6 +79,22 @@ TEST(Forms, LabelKeepsItsSizeWithoutAutoSize)
     EXPECT_NE(label->Width(), 297);
 }
 
+TEST(Forms, AutoSizeLabelMeasuresEachLineBreakAsOne)
+{
+    TForm form;
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("un");
+    const int line = label->Height();
+    EXPECT_GT(line, 0);
+    for (const char* caption : {"un\n\rdeux", "un\r\ndeux", "un\ndeux", "un\rdeux"}) {
+        label->SetCaption(caption);
+        EXPECT_EQ(label->Height(), 2 * line) << caption;
+    }
+    label->SetCaption("");
+    EXPECT_EQ(label->Height(), line) << "an empty caption keeps one line";
+}
+
 TEST(Forms, SpeedButtonClicksAndShowsTheGlyphPartOfItsState)
 {
     TForm form;
