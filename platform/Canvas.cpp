@@ -195,12 +195,9 @@ int DrawText(TCanvas& canvas, std::string_view text, int count, TRect& rect, uns
     const TTextLayout layout = LayoutText(canvas.Font(), text, rect.Right - rect.Left, format);
     const int height = layout.Height();
     if (format & DT_CALCRECT) {
-        // One line: the rectangle ends with it. Several: the width stays,
-        // unless a word is wider than it.
-        if (layout.Lines.size() <= 1)
-            rect.Right = rect.Left + layout.Width;
-        else
-            rect.Right = rect.Left + std::max(rect.Right - rect.Left, layout.Width);
+        // The rectangle ends with the widest line, narrower than the width
+        // given when the text wraps, wider for a word that does not fit.
+        rect.Right = rect.Left + layout.Width;
         rect.Bottom = rect.Top + height;
         return height;
     }

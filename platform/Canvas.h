@@ -113,9 +113,7 @@ constexpr unsigned DT_NOPREFIX = 0x0800;
 // font; "&" underlines the next character and "&&" shows one "&" unless
 // DT_NOPREFIX. A count of -1 takes the text up to its first NUL. Returns the
 // height of the text block; with DT_CALCRECT the rectangle's bottom becomes the
-// bottom of the text, and its right the end of the line when the text takes
-// one line (with several lines the width stays, widened only for a word
-// wider than it).
+// bottom of the text and its right the end of the widest line.
 int DrawText(TCanvas& canvas, std::string_view text, int count, TRect& rect, unsigned format);
 
 // One line of a text layout: what is shown, where, which character is underlined.

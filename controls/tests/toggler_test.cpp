@@ -239,6 +239,38 @@ TEST_F(LEDForm, WithoutAnOffScreenBitmapTheSamePictureIsDrawnStraightOnTheContro
     EXPECT_EQ(buffered, direct);
 }
 
+TEST_F(LEDForm, AWrappingCaptionIsMeasuredToItsWidestLineAndFramedWhole)
+{
+    TCountingLED* led = Add("Les documents", 10);
+    led->Font().SetName("Arial");
+    led->Font().SetHeight(-11);
+    TBitmap probe;
+    probe.SetSize(1, 1);
+    probe.Canvas().SetFont(led->Font());
+    const int width = 18 + probe.Canvas().TextWidth("Les documents") - 2; // "documents" goes to a second line
+    led->SetBounds(16, 10, width, 34);
+    const TRect t = LEDTextRect(probe.Canvas(), led->Caption(), led->Width(), led->Height());
+    EXPECT_EQ(t.Bottom - t.Top, 2 * probe.Canvas().TextHeight("X"));
+    EXPECT_EQ(t.Right, 18 + probe.Canvas().TextWidth("documents"));
+    ASSERT_LT(t.Right, width) << "the frame's right edge lies inside the control";
+
+    form.ShowActive();
+    led->SetFocus();
+    ASSERT_TRUE(led->Focused());
+    const QImage img = RenderWidget(*led);
+    SaveRendering(img, "led_focused_wrapped");
+    const TColor bg = 0xF0CAA6, inverted = 0xFFFFFF ^ bg;
+    // The frame (t.Left - 1, t.Top, t.Right + 1, t.Bottom + 1) has its right
+    // column at t.Right: every other pixel inverted, nothing right of it.
+    int dots = 0;
+    for (int y = t.Top; y <= t.Bottom; ++y) {
+        if (PixelAt(img, t.Right, y) == inverted)
+            ++dots;
+        EXPECT_EQ(PixelAt(img, t.Right + 1, y), bg) << "right of the frame at " << y;
+    }
+    EXPECT_GE(dots, (t.Bottom - t.Top) / 2);
+}
+
 TEST_F(LEDForm, SettersStoreOnChangeAndRepaintOnlyWhenItShows)
 {
     TCountingLED* led = Add("x", 10);

@@ -163,7 +163,13 @@ TEST(Canvas, DrawTextMeasuresWrapsAndAligns)
     TRect narrow = Rect(0, 0, oneWidth - 1, 0);
     DrawText(s.K(), "Les livres", -1, narrow, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(narrow.Bottom, 2 * lineHeight);
-    EXPECT_EQ(narrow.Right, oneWidth - 1) << "several lines keep the width";
+    EXPECT_EQ(narrow.Right, s.K().TextWidth("livres")) << "narrowed to the widest line";
+    TRect three = Rect(10, 0, 10 + s.K().TextWidth("Les documents du"), 0);
+    DrawText(s.K(), "Les documents du CDI", -1, three, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+    EXPECT_EQ(three, Rect(10, 0, 10 + s.K().TextWidth("Les documents du"), 2 * lineHeight));
+    TRect wide = Rect(10, 0, 10 + s.K().TextWidth("Les documents du") + 1, 0);
+    DrawText(s.K(), "Les documents du CDI", -1, wide, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_EQ(wide.Right, 10 + s.K().TextWidth("Les documents du"));
     TRect tiny = Rect(0, 0, 5, 0);
     DrawText(s.K(), "Les livres", -1, tiny, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_EQ(tiny.Right, s.K().TextWidth("livres")) << "widened for the widest word";
