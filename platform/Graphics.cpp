@@ -39,19 +39,28 @@ constexpr std::array<TColor, SystemColorCount> SystemPalette = {
 struct FontSubstitute {
     const char* oldName;
     const char* installed;
+    bool bold; // the old face has only a bold weight
 };
 
 constexpr FontSubstitute FontSubstitutes[] = {
-    {"Arial", "Liberation Sans"},
-    {"Helvetica", "Liberation Sans"},
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"System", "DejaVu Sans"},
-    {"Small Fonts", "DejaVu Sans"},
-    {"Times New Roman", "Liberation Serif"},
-    {"MS Serif", "Liberation Serif"},
-    {"Courier New", "Liberation Mono"},
-    {"Courier", "Liberation Mono"},
+    {"Arial", "Liberation Sans", false},
+    {"Helvetica", "Liberation Sans", false},
+    {"MS Sans Serif", "DejaVu Sans", false},
+    {"System", "DejaVu Sans", true},
+    {"Small Fonts", "DejaVu Sans", false},
+    {"Times New Roman", "Liberation Serif", false},
+    {"MS Serif", "Liberation Serif", false},
+    {"Courier New", "Liberation Mono", false},
+    {"Courier", "Liberation Mono", false},
 };
+
+const FontSubstitute* FindSubstitute(const std::string& name)
+{
+    for (const auto& s : FontSubstitutes)
+        if (strcasecmp(s.oldName, name.c_str()) == 0)
+            return &s;
+    return nullptr;
+}
 
 } // namespace
 
@@ -93,10 +102,14 @@ int MulDiv(int a, int b, int c)
 
 std::string SubstituteFontName(const std::string& name)
 {
-    for (const auto& s : FontSubstitutes)
-        if (strcasecmp(s.oldName, name.c_str()) == 0)
-            return s.installed;
-    return name;
+    const FontSubstitute* s = FindSubstitute(name);
+    return s ? s->installed : name;
+}
+
+bool SubstituteFontIsBold(const std::string& name)
+{
+    const FontSubstitute* s = FindSubstitute(name);
+    return s && s->bold;
 }
 
 void TFont::SetName(const std::string& value)
@@ -196,7 +209,7 @@ QFont TFont::ToQFont() const
     if (pixels < 1)
         pixels = 1;
     f.setPixelSize(pixels);
-    f.setBold((FStyle & fsBold) != 0);
+    f.setBold((FStyle & fsBold) != 0 || SubstituteFontIsBold(FName));
     f.setItalic((FStyle & fsItalic) != 0);
     f.setUnderline((FStyle & fsUnderline) != 0);
     f.setStrikeOut((FStyle & fsStrikeOut) != 0);

@@ -109,6 +109,8 @@ using TFontStyles = unsigned;
 
 // Installed face that stands in for an old face name.
 std::string SubstituteFontName(const std::string& name);
+// Whether the old face is bold whatever the style asks ("System").
+bool SubstituteFontIsBold(const std::string& name);
 
 // The 16-bit font description record, 50 bytes as stored.
 struct LOGFONT {

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 #include "Graphics.h"
 
+#include <QFontInfo>
 #include <gtest/gtest.h>
 
 TEST(Graphics, SystemColoursComeFromTheFixedClassicPalette)
@@ -93,6 +94,35 @@ TEST(Graphics, OldFaceNamesMapToInstalledFonts)
     EXPECT_TRUE(q.bold());
     EXPECT_TRUE(q.italic());
     EXPECT_EQ(q.styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+}
+
+TEST(Graphics, TheSystemFaceMapsToABoldFaceOfTheSameSize)
+{
+    const struct {
+        const char* name;
+        int height;
+        TFontStyles style;
+        bool bold;
+    } cases[] = {
+        {"System", -13, 0, true},
+        {"system", -16, 0, true},
+        {"System", -13, fsBold, true},
+        {"MS Sans Serif", -11, 0, false},
+        {"Arial", -13, 0, false},
+        {"Arial", -19, fsBold, true},
+    };
+    for (const auto& c : cases) {
+        TFont f;
+        f.SetName(c.name);
+        f.SetHeight(c.height);
+        f.SetStyle(c.style);
+        const QFont q = f.ToQFont();
+        EXPECT_EQ(q.bold(), c.bold) << c.name << " " << c.height;
+        EXPECT_EQ(q.pixelSize(), -c.height) << c.name;
+        EXPECT_EQ(f.Style(), c.style) << "the style itself stays as stored";
+        // The installed face really is a bold one.
+        EXPECT_EQ(QFontInfo(q).bold(), c.bold) << c.name;
+    }
 }
 
 TEST(Graphics, FontTakesOverAHandle)
