@@ -31,6 +31,13 @@ TRect Normalized(int left, int top, int right, int bottom)
     return {left, top, right, bottom};
 }
 
+// A pen wider than one pixel is a square nib centred on each pixel of the
+// 1-pixel figure; an even width puts its extra pixel above and to the left.
+int NibOrigin(int width)
+{
+    return -(width / 2);
+}
+
 double AngleOf(double x, double y, double cx, double cy)
 {
     double a = std::atan2(-(y - cy), x - cx);
@@ -266,6 +273,19 @@ bool TCanvas::PenDrawsAt(int step) const
     }
 }
 
+bool TCanvas::PenCentred() const
+{
+    return FPen.Width() > 1 && FPen.Style() != psInsideFrame && FPen.Style() != psClear;
+}
+
+void TCanvas::StampNib(QPainter* p, const std::vector<TPoint>& outline)
+{
+    const int w = FPen.Width();
+    const int lo = NibOrigin(w);
+    for (const TPoint& pt : outline)
+        FillPixels(p, pt.X + lo, pt.Y + lo, w, w, FPen.Color());
+}
+
 void TCanvas::LineTo(int x, int y)
 {
     QPainter* p = Painter();
@@ -280,10 +300,10 @@ void TCanvas::LineTo(int x, int y)
     const int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1;
     int err = dx + dy;
     const int w = FPen.Width();
-    const int half = (w - 1) / 2;
+    const int lo = NibOrigin(w);
     for (int step = 0; !(x0 == x && y0 == y); ++step) {
         if (PenDrawsAt(step))
-            FillPixels(p, x0 - half, y0 - half, w, w, FPen.Color());
+            FillPixels(p, x0 + lo, y0 + lo, w, w, FPen.Color());
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -334,6 +354,19 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
             FillPixels(p, n.Left, n.Top, n.Width() - 1, n.Height() - 1, FBrush.Color());
         return;
     }
+    if (PenCentred()) {
+        if (IsRectEmpty(n))
+            return;
+        if (FBrush.Style() == bsSolid)
+            FillPixels(p, n.Left + 1, n.Top + 1, n.Width() - 2, n.Height() - 2, FBrush.Color());
+        std::vector<TPoint> outline;
+        for (int x = n.Left; x < n.Right; ++x)
+            outline.insert(outline.end(), {TPoint{x, n.Top}, TPoint{x, n.Bottom - 1}});
+        for (int y = n.Top + 1; y < n.Bottom - 1; ++y)
+            outline.insert(outline.end(), {TPoint{n.Left, y}, TPoint{n.Right - 1, y}});
+        StampNib(p, outline);
+        return;
+    }
     const int w = std::min(FPen.Width(), std::max(1, std::min(n.Width(), n.Height()) / 2));
     if (FBrush.Style() == bsSolid)
         FillPixels(p, n.Left + w, n.Top + w, n.Width() - 2 * w, n.Height() - 2 * w, FBrush.Color());
@@ -363,7 +396,8 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
 }
 
 void TCanvas::FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor ringColor, bool fill,
-                              TColor fillColor, bool arcOnly, double startAngle, double endAngle)
+                              TColor fillColor, bool arcOnly, double startAngle, double endAngle,
+                              std::vector<TPoint>* ringPixels)
 {
     const double cx = (outer.Left + outer.Right) / 2.0, cy = (outer.Top + outer.Bottom) / 2.0;
     const double rx = outer.Width() / 2.0, ry = outer.Height() / 2.0;
@@ -385,7 +419,10 @@ void TCanvas::FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor 
                     if (a > sweep)
                         continue;
                 }
-                row.Put(x, ColorToRGB(ringColor));
+                if (ringPixels)
+                    ringPixels->push_back({x, y});
+                else
+                    row.Put(x, ColorToRGB(ringColor));
             } else if (fill) {
                 row.Put(x, ColorToRGB(fillColor));
             }
@@ -406,6 +443,12 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
             FillEllipseRing(p, {n.Left, n.Top, n.Right - 1, n.Bottom - 1}, 0, 0, true, FBrush.Color(), false, 0, 0);
         return;
     }
+    if (PenCentred()) {
+        std::vector<TPoint> outline;
+        FillEllipseRing(p, n, 1, FPen.Color(), fill, FBrush.Color(), false, 0, 0, &outline);
+        StampNib(p, outline);
+        return;
+    }
     FillEllipseRing(p, n, FPen.Width(), FPen.Color(), fill, FBrush.Color(), false, 0, 0);
 }
 
@@ -417,7 +460,14 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     Prepare(p);
     const TRect n = Normalized(x1, y1, x2, y2);
     const double cx = (n.Left + n.Right) / 2.0, cy = (n.Top + n.Bottom) / 2.0;
-    FillEllipseRing(p, n, FPen.Width(), FPen.Color(), false, 0, true, AngleOf(x3, y3, cx, cy), AngleOf(x4, y4, cx, cy));
+    const double start = AngleOf(x3, y3, cx, cy), end = AngleOf(x4, y4, cx, cy);
+    if (PenCentred()) {
+        std::vector<TPoint> outline;
+        FillEllipseRing(p, n, 1, FPen.Color(), false, 0, true, start, end, &outline);
+        StampNib(p, outline);
+        return;
+    }
+    FillEllipseRing(p, n, FPen.Width(), FPen.Color(), false, 0, true, start, end);
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
@@ -434,7 +484,9 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
     }
     const int ew = std::min(std::max(ellipseWidth, 0), n.Width());
     const int eh = std::min(std::max(ellipseHeight, 0), n.Height());
-    const int ring = clearPen ? 0 : FPen.Width();
+    const bool centred = !clearPen && PenCentred();
+    const int ring = clearPen ? 0 : centred ? 1 : FPen.Width();
+    std::vector<TPoint> outline;
     const bool fill = FBrush.Style() == bsSolid;
     // Inside test of a rounded rectangle at a pixel centre, for an inset d.
     auto inside = [&](double px, double py, double d) {
@@ -456,12 +508,17 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWid
             const double px = x + 0.5, py = y + 0.5;
             if (!inside(px, py, 0))
                 continue;
-            if (ring > 0 && !inside(px, py, ring))
-                row.Put(x, ColorToRGB(FPen.Color()));
-            else if (fill)
+            if (ring > 0 && !inside(px, py, ring)) {
+                if (centred)
+                    outline.push_back({x, y});
+                else
+                    row.Put(x, ColorToRGB(FPen.Color()));
+            } else if (fill) {
                 row.Put(x, ColorToRGB(FBrush.Color()));
+            }
         }
     }
+    StampNib(p, outline);
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points)

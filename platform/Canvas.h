@@ -1,9 +1,12 @@
 #pragma once
 // TCanvas: drawing with the old device-context rules over a QPainter.
 // - Rectangles are (left, top, right, bottom) with right and bottom exclusive.
-// - Rectangle and Ellipse draw their pen inside the rectangle and fill the
-//   rest with the brush; with a clear pen the filled figure loses its right
-//   column and bottom row, as on the old device context.
+// - Rectangle and Ellipse draw a 1-pixel or inside-frame pen inside the
+//   rectangle and fill the rest with the brush; with a clear pen the filled
+//   figure loses its right column and bottom row, as on the old device
+//   context. A solid pen wider than one pixel is centred on the 1-pixel
+//   outline instead (Arc, RoundRect and LineTo too), an even width reaching
+//   one pixel further up and left than down and right.
 // - LineTo does not paint its end point.
 // - DrawFocusRect inverts a dotted frame (a second call removes it).
 // - No antialiasing, neither for figures nor for text.
@@ -76,9 +79,14 @@ public:
 private:
     friend int DrawText(TCanvas&, std::string_view, int, TRect&, unsigned);
     void FillPixels(QPainter* p, int x, int y, int w, int h, TColor color);
+    // The ring's pixels are painted, or collected into ringPixels when given.
     void FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor ringColor, bool fill, TColor fillColor,
-                         bool arcOnly, double startAngle, double endAngle);
+                         bool arcOnly, double startAngle, double endAngle, std::vector<TPoint>* ringPixels = nullptr);
     bool PenDrawsAt(int step) const;
+    // Whether the pen is centred on the figure's outline rather than inside it.
+    bool PenCentred() const;
+    // Paints the pen's nib at each pixel of a 1-pixel outline.
+    void StampNib(QPainter* p, const std::vector<TPoint>& outline);
 
     TFont FFont;
     TPen FPen;

@@ -224,6 +224,70 @@ INSTANTIATE_TEST_SUITE_P(
                       LEDLook{"disabled_ignored", shSquare, true, false, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The round lamp's 2-pixel bevel is a solid pen centred on the circle's
+// outline: both rims 2 pixels wide, the body meeting them with no gap.
+class LEDLamp : public LEDForm, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LEDLamp, RimsAreTwoPixelsWideAndMeetTheBody)
+{
+    const int h = GetParam();
+    TCountingLED* led = Add("", 40);
+    led->SetBounds(16, 40, 40, h);
+    led->SetLitColor(0x00C000);
+    led->SetChecked(true);
+    const QImage img = RenderWidget(*led);
+    SaveRendering(img, "led_lamp_" + std::to_string(h));
+    const TColor bg = 0xF0CAA6, body = 0x00C000;
+    const TColor light = ScaleColor(body, 50), dark = ScaleColor(body, -50);
+    const TRect l = LEDRect(h); // (1, h div 2 - 6, 14, h div 2 + 7)
+    const int mid = l.Top + 6;
+    struct Probe {
+        int x, y;
+        TColor colour;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {0, mid, light, "outer left rim"},       {1, mid, light, "inner left rim"},
+        {2, mid, body, "body after the rim"},    {11, mid, body, "body before the rim"},
+        {12, mid, dark, "inner right rim"},      {13, mid, dark, "outer right rim"},
+        {14, mid, bg, "right of the lamp"},      {7, l.Top, light, "inner top rim"},
+        {7, l.Bottom - 2, dark, "inner bottom rim"}, {7, l.Bottom - 1, dark, "outer bottom rim"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelAt(img, p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
+    if (l.Top > 0) {
+        EXPECT_EQ(PixelAt(img, 7, l.Top - 1), light) << "outer top rim";
+    }
+    if (l.Bottom < h) {
+        EXPECT_EQ(PixelAt(img, 7, l.Bottom), bg) << "below the lamp";
+    }
+    // Where the background showed between the dark rim and the body.
+    for (const TPoint gap : {TPoint{11, l.Top + 8}, TPoint{9, l.Top + 10}})
+        EXPECT_EQ(PixelAt(img, gap.X, gap.Y), dark) << "lower right at " << gap.X << "," << gap.Y;
+    // No background inside the lamp: along every row and column, the lamp's
+    // pixels run without a break.
+    auto lamp = [&](int x, int y) { return y >= 0 && y < h && PixelAt(img, x, y) != bg; };
+    for (bool rows : {true, false}) {
+        for (int i = 0; i < (rows ? h : 16); ++i) {
+            auto at = [&](int j) { return rows ? lamp(j, i) : lamp(i, j); };
+            const int n = rows ? 16 : h;
+            int first = -1, last = -1;
+            for (int j = 0; j < n; ++j) {
+                if (at(j)) {
+                    if (first < 0)
+                        first = j;
+                    last = j;
+                }
+            }
+            for (int j = first; first >= 0 && j <= last; ++j)
+                EXPECT_TRUE(at(j)) << "hole in " << (rows ? "row " : "column ") << i << " at " << j;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, LEDLamp, ::testing::Values(17, 13),
+                         [](const auto& info) { return "height" + std::to_string(info.param); });
+
 TEST_F(LEDForm, WithoutAnOffScreenBitmapTheSamePictureIsDrawnStraightOnTheControl)
 {
     TCountingLED* led = Add("Les &documents", 10);

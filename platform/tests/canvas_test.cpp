@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 namespace {
 
 // A white 20 x 20 bitmap to draw on.
@@ -146,6 +148,53 @@ TEST(Canvas, ArcRunsCounterClockwiseFromStartToEnd)
     EXPECT_EQ(s.At(13, 8), clBlack);
     EXPECT_EQ(s.At(7, 8), clWhite); // inside the ring
     s.Save("arc");
+}
+
+TEST(Canvas, WideSolidPensAreCentredOnTheOutlineInsideFramePensLieInside)
+{
+    // Row 8 of each figure on (4, 2, 15, 15) and a line along it, pen black,
+    // brush red: '#' pen, 'r' brush, '.' untouched.
+    const struct {
+        const char* what;
+        TPenStyle style;
+        int width;
+        std::function<void(TCanvas&)> draw;
+        const char* row8;
+    } cases[] = {
+        {"rectangle, 1-pixel pen", psSolid, 1, [](TCanvas& k) { k.Rectangle(4, 2, 15, 15); }, "....#rrrrrrrrr#....."},
+        {"rectangle, 2-pixel pen", psSolid, 2, [](TCanvas& k) { k.Rectangle(4, 2, 15, 15); }, "...##rrrrrrrr##....."},
+        {"rectangle, 3-pixel pen", psSolid, 3, [](TCanvas& k) { k.Rectangle(4, 2, 15, 15); }, "...###rrrrrrr###...."},
+        {"rectangle, inside frame", psInsideFrame, 2, [](TCanvas& k) { k.Rectangle(4, 2, 15, 15); },
+         "....##rrrrrrr##....."},
+        {"ellipse, 2-pixel pen", psSolid, 2, [](TCanvas& k) { k.Ellipse(4, 2, 15, 15); }, "...##rrrrrrrr##....."},
+        {"ellipse, inside frame", psInsideFrame, 2, [](TCanvas& k) { k.Ellipse(4, 2, 15, 15); },
+         "....##rrrrrrr##....."},
+        {"arc, 2-pixel pen", psSolid, 2, [](TCanvas& k) { k.Arc(4, 2, 15, 15, 15, 2, 4, 15); }, "...##..............."},
+        {"line, 2-pixel pen", psSolid, 2, [](TCanvas& k) { k.MoveTo(4, 9); k.LineTo(15, 9); }, "...############....."},
+        {"line, 3-pixel pen", psSolid, 3, [](TCanvas& k) { k.MoveTo(4, 9); k.LineTo(15, 9); }, "...#############...."},
+    };
+    for (const auto& c : cases) {
+        Sheet s;
+        s.K().Pen().SetColor(clBlack);
+        s.K().Pen().SetStyle(c.style);
+        s.K().Pen().SetWidth(c.width);
+        s.K().Brush().SetColor(clRed);
+        c.draw(s.K());
+        std::string row;
+        for (int x = 0; x < 20; ++x)
+            row += s.At(x, 8) == clBlack ? '#' : s.At(x, 8) == clRed ? 'r' : '.';
+        EXPECT_EQ(row, c.row8) << c.what;
+    }
+    // The 2-pixel line covers rows 8 and 9, the end point left out: one
+    // pixel above and left of its own.
+    Sheet s;
+    s.K().Pen().SetWidth(2);
+    s.K().Pen().SetColor(clBlack);
+    s.K().MoveTo(4, 9);
+    s.K().LineTo(15, 9);
+    EXPECT_EQ(s.Row(7, clBlack), std::string(20, '.'));
+    EXPECT_EQ(s.Row(9, clBlack), "...############.....");
+    EXPECT_EQ(s.Row(10, clBlack), std::string(20, '.'));
 }
 
 TEST(Canvas, DrawTextMeasuresWrapsAndAligns)
