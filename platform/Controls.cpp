@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -104,6 +105,22 @@ char32_t CharOf(const QKeyEvent* e)
         return static_cast<char32_t>('0' + (key - Qt::Key_0));
     return 0;
 }
+
+// X's auto-repeat reaches the program as release/press pairs of one key
+// with one timestamp, and Qt does not always flag them as repeat. So a
+// release is held until the next key event: a press of the same key with
+// the same timestamp makes the pair a repeat, the key staying down; any
+// other key event, or a short wait, delivers the release.
+struct HeldRelease {
+    QPointer<TWinControl> target;
+    int key = 0;
+    TShiftState shift = 0;
+    quint64 timestamp = 0;
+};
+HeldRelease gHeld;
+// The press of a pair follows its release at once; the wait only delays a
+// real release, far below what a person notices.
+constexpr int HeldReleaseMs = 25;
 
 bool IsDialogKey(int vk)
 {
@@ -806,9 +823,42 @@ void TWinControl::WMSetFocus(TWMSetFocus&) {}
 
 void TWinControl::WMKillFocus(TWMKillFocus&) {}
 
+QTimer* TWinControl::HeldReleaseTimer()
+{
+    // The application owns the timer; a new application gets a new one.
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(QCoreApplication::instance());
+        timer->setSingleShot(true);
+        timer->setInterval(HeldReleaseMs);
+        QObject::connect(timer, &QTimer::timeout, [] { FlushHeldRelease(); });
+    }
+    return timer;
+}
+
+void TWinControl::FlushHeldRelease()
+{
+    if (gHeld.key == 0)
+        return;
+    const HeldRelease held = gHeld;
+    gHeld = {};
+    HeldReleaseTimer()->stop();
+    if (held.target) {
+        int key = held.key;
+        held.target->KeyUp(key, held.shift);
+    }
+}
+
 void TWinControl::HandleKeyPress(QKeyEvent* e)
 {
     const int vk = VirtualKeyOf(e->key());
+    if (gHeld.key != 0 && gHeld.key == vk && gHeld.timestamp == e->timestamp()) {
+        // The release just held was half of an auto-repeat: the key never went up.
+        gHeld = {};
+        HeldReleaseTimer()->stop();
+    } else {
+        FlushHeldRelease();
+    }
     const TShiftState shift = ShiftOf(e->modifiers());
     TWinControl* root = this;
     while (root->Parent())
@@ -849,8 +899,17 @@ void TWinControl::HandleKeyRelease(QKeyEvent* e)
 {
     if (e->isAutoRepeat())
         return;
+    FlushHeldRelease();
     int key = VirtualKeyOf(e->key());
-    KeyUp(key, ShiftOf(e->modifiers()));
+    const TShiftState shift = ShiftOf(e->modifiers());
+    // A release without a timestamp (not from the window system) has no
+    // press to pair with.
+    if (key == 0 || e->timestamp() == 0) {
+        KeyUp(key, shift);
+        return;
+    }
+    gHeld = {this, key, shift, e->timestamp()};
+    HeldReleaseTimer()->start();
 }
 
 bool TWinControl::event(QEvent* event)

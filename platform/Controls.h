@@ -15,6 +15,8 @@
 
 #include <QWidget>
 
+class QTimer;
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -331,6 +333,9 @@ private:
     friend class TControl;
     void HandleKeyPress(QKeyEvent* event);
     void HandleKeyRelease(QKeyEvent* event);
+    // A key release held back in case it is half of an auto-repeat pair.
+    static void FlushHeldRelease();
+    static QTimer* HeldReleaseTimer();
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
     void Broadcast(TWMKey& message);

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,69 @@ TEST_F(ButtonForm, IsDownDuringPaintOnlyWhilePressed)
     RenderWidget(*b);
     EXPECT_EQ(b->DownInPaint, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(clicks, 1) << "the space bar's release clicks";
+}
+
+// Space held down under X: auto-repeat arrives as release/press pairs with
+// one timestamp, not always flagged as repeat.
+TEST_F(ButtonForm, SpaceHeldDownClicksOnceOnTheRealRelease)
+{
+    TCountingButton* button = Add("Sauvegarde", 10, 10);
+    auto* led = Place<TLEDRadioButton>(&form, 10, 60, 120, 17);
+    led->SetCaption("Les livres");
+    int ledClicks = 0;
+    led->OnClick = [&](TComponent*) { ++ledClicks; };
+    form.ShowActive();
+    auto send = [](QWidget* w, QEvent::Type type, unsigned long time, bool repeat = false) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+        e.setTimestamp(time);
+        QApplication::sendEvent(w, &e);
+    };
+    // A held release reaches the control after a short wait; this one is
+    // more than twice as long.
+    auto settle = [] { QTest::qWait(60); };
+    const struct {
+        const char* what;
+        TWinControl* control;
+        std::function<int()> clicks;
+        std::function<bool()> down;
+    } cases[] = {
+        {"shadow button", button, [&] { return clicks; }, [&] { return button->Selected(); }},
+        {"LED radio button", led, [&] { return ledClicks; }, [&] { return led->IsDown(); }},
+    };
+    for (const auto& c : cases) {
+        c.control->SetFocus();
+        ASSERT_TRUE(c.control->Focused()) << c.what;
+        send(c.control, QEvent::KeyPress, 1000);
+        EXPECT_TRUE(c.down()) << c.what;
+        for (unsigned long t = 1500; t < 1700; t += 33) {
+            send(c.control, QEvent::KeyRelease, t);
+            send(c.control, QEvent::KeyPress, t);
+            EXPECT_EQ(c.clicks(), 0) << c.what << ": repeat pair at " << t;
+            EXPECT_TRUE(c.down()) << c.what;
+        }
+        send(c.control, QEvent::KeyRelease, 1750, true); // a flagged repeat pair
+        send(c.control, QEvent::KeyPress, 1750, true);
+        settle();
+        EXPECT_EQ(c.clicks(), 0) << c.what << ": still held down";
+        EXPECT_TRUE(c.down()) << c.what;
+        send(c.control, QEvent::KeyRelease, 2000);
+        settle();
+        EXPECT_EQ(c.clicks(), 1) << c.what << ": one click, on the real release";
+        EXPECT_FALSE(c.down()) << c.what;
+    }
+    // A release followed by a press at another time is a release: it is
+    // delivered before the press.
+    button->SetFocus();
+    send(button, QEvent::KeyPress, 3000);
+    send(button, QEvent::KeyRelease, 3100);
+    send(button, QEvent::KeyPress, 3140);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_TRUE(button->Selected());
+    send(button, QEvent::KeyRelease, 3300);
+    settle();
+    EXPECT_EQ(clicks, 3);
+    EXPECT_TRUE(led->Checked());
+    EXPECT_EQ(ledClicks, 1);
 }
 
 TEST_F(ButtonForm, ReturnEscapeAndAcceleratorClickTheirButtons)
