@@ -205,9 +205,7 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
     auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
     if (ApplyCommonProperty(c, p) || ApplyBalloonHintProperty(c, p))
         return;
-    if (name == "Position" && c == &f) {
-        f.SetPosition(static_cast<TPosition>(Int(p.value)));
-    } else if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
+    if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
         dynamic_cast<TTabbedNotebook*>(c)->SetHelpContext(Int(p.value));
     } else if (name == "Pages" && dynamic_cast<TTabbedNotebook*>(c)) {
         dynamic_cast<TTabbedNotebook*>(c)->SetPages(SplitBars(Str(p.value)));

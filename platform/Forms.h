@@ -2,7 +2,11 @@
 // TForm: a top-level window. Its bounds are the outer size, frame and
 // caption included, as the stored forms give them; the widget itself is the
 // client area. It fills the client area with its Color, then runs OnPaint.
+// When it shows, it takes its Position and gives the focus to its
+// ActiveControl, or else to its first control in tab order.
 #include "Controls.h"
+
+#include <QPointer>
 
 enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter };
 
@@ -26,8 +30,16 @@ public:
     void SetClientWidth(int value) { resize(value, height()); }
     void SetClientHeight(int value) { resize(width(), value); }
 
+    // poScreenCenter centres the window on the screen each time it shows;
+    // the others keep the stored place.
     TPosition Position() const { return FPosition; }
     void SetPosition(TPosition value) { FPosition = value; }
+
+    // The control that has the focus in the window, or that gets it when
+    // the window shows; nullptr for none.
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* value);
+    void setVisible(bool visible) override;
 
     // Valid while OnPaint runs.
     TCanvas& Canvas() { return FCanvas; }
@@ -49,6 +61,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void ApplyPosition();
+    void FocusFirstControl();
+
     TPosition FPosition = poDesigned;
+    QPointer<TWinControl> FActiveControl;
     TPainterCanvas FCanvas;
 };

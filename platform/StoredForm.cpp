@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Controls.h"
 #include "Dialogs.h"
+#include "Forms.h"
 #include "Graphics.h"
 #include "Label.h"
 
@@ -14,6 +15,7 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
     auto* control = dynamic_cast<TControl*>(c);
     auto* label = dynamic_cast<TLabel*>(c);
     auto* dialog = dynamic_cast<TOpenDialog*>(c);
+    auto* form = dynamic_cast<TForm*>(c);
     if (name == "Bounds" && control) {
         const Bounds b = std::get<Bounds>(p.value);
         control->SetBounds(b.l, b.t, b.w, b.h);
@@ -43,6 +45,8 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
         control->SetParentShowHint(Bool(p.value));
     } else if (name == "Visible" && control) {
         control->SetVisible(Bool(p.value));
+    } else if (name == "Position" && form) {
+        form->SetPosition(static_cast<TPosition>(Int(p.value)));
     } else if (name == "Alignment" && label) {
         label->SetAlignment(static_cast<TAlignment>(Int(p.value)));
     } else if (name == "AutoSize" && label) {

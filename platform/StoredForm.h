@@ -34,7 +34,8 @@ inline bool Bool(const Value& v) { return std::get<bool>(v); }
 inline const std::string& Str(const Value& v) { return std::get<std::string>(v); }
 
 // Applies a property of the platform's own classes (bounds, caption, colour,
-// font, alignment, tab order, hints, visibility, labels, file dialogs);
+// font, alignment, tab order, hints, visibility, the form's position,
+// labels, file dialogs);
 // false when the property is not one of theirs.
 bool ApplyCommonProperty(TComponent* c, const Prop& p);
 

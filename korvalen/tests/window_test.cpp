@@ -12,6 +12,7 @@
 #include "Screen.h"
 #include "TableCreator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -123,6 +124,26 @@ protected:
     fs::path home, base;
     TDialogScript script;
 };
+
+TEST_F(DoubleTest, ShownCentredOnTheScreenWithTheFocusOnTheFirstControl)
+{
+    Tdouble* f = Create();
+    EXPECT_EQ(f->Left(), 95);
+    EXPECT_EQ(f->Top(), 102);
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_GT(Screen->Width(), 0);
+    EXPECT_EQ(f->Left(), (Screen->Width() - 369) / 2);
+    EXPECT_EQ(f->Top(), (Screen->Height() - 348) / 2);
+    EXPECT_EQ(f->Width(), 369);
+    EXPECT_EQ(f->Height(), 348);
+    EXPECT_EQ(QApplication::focusWidget(), f->automatic) << "the first tab stop in tab order";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_TRUE(f->Manuel->Focused());
+    EXPECT_TRUE(f->Manuel->Checked());
+    EXPECT_FALSE(f->automatic->Checked());
+}
 
 TEST_F(DoubleTest, StartsOnTheCurrentBaseWithItsStoredLayout)
 {

@@ -3,7 +3,9 @@
 #include "Forms.h"
 #include "Label.h"
 #include "Panel.h"
+#include "Screen.h"
 #include "SpeedButton.h"
+#include "StdCtrls.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,6 +23,89 @@ TEST(Forms, BoundsAreTheOuterSizeAndTheWidgetTheClientArea)
     EXPECT_EQ(form.ClientHeight(), 302);
     form.SetCaption("Titre");
     EXPECT_EQ(form.windowTitle(), QString("Titre"));
+}
+
+namespace {
+
+// A form with a panel (no tab stop) holding four buttons: one that is no
+// tab stop, a hidden one, a disabled one, then two that can take the focus.
+struct FocusForm {
+    TForm form;
+    TPanel* panel = new TPanel(&form);
+    std::vector<TButton*> buttons;
+    FocusForm()
+    {
+        form.SetBounds(40, 30, 300, 200);
+        panel->SetParent(&form);
+        panel->SetBounds(0, 0, 280, 150);
+        for (int i = 0; i < 5; ++i) {
+            auto* b = new TButton(&form);
+            b->SetParent(panel);
+            b->SetBounds(5, 5 + 28 * i, 80, 25);
+            buttons.push_back(b);
+        }
+        buttons[0]->SetTabStop(false);
+        buttons[1]->SetVisible(false);
+        buttons[2]->SetEnabled(false);
+    }
+    void Show()
+    {
+        form.show();
+        form.activateWindow();
+        (void)QTest::qWaitForWindowActive(&form);
+    }
+};
+
+} // namespace
+
+TEST(Forms, ShowingFocusesTheActiveControlOrElseTheFirstTabStop)
+{
+    {
+        FocusForm f;
+        EXPECT_EQ(f.form.ActiveControl(), nullptr);
+        f.Show();
+        EXPECT_EQ(QApplication::focusWidget(), f.buttons[3]) << "the first tab stop that can take the focus";
+        EXPECT_EQ(f.form.ActiveControl(), f.buttons[3]);
+        f.buttons[4]->SetFocus();
+        f.form.hide();
+        f.form.show();
+        EXPECT_EQ(f.form.ActiveControl(), f.buttons[4]) << "shown again: the focus stays where it was";
+    }
+    {
+        FocusForm f;
+        f.form.SetActiveControl(f.buttons[4]);
+        f.Show();
+        EXPECT_EQ(QApplication::focusWidget(), f.buttons[4]) << "the stored active control";
+        f.form.SetActiveControl(f.buttons[0]);
+        EXPECT_EQ(QApplication::focusWidget(), f.buttons[0]) << "set while shown: focused at once";
+    }
+    {
+        FocusForm f;
+        f.form.SetActiveControl(f.buttons[2]); // disabled: cannot take it
+        f.Show();
+        EXPECT_EQ(QApplication::focusWidget(), f.buttons[3]);
+    }
+}
+
+TEST(Forms, ScreenCenterPlacesTheWindowWhenItShows)
+{
+    ASSERT_GT(Screen->Width(), 0);
+    for (TPosition position : {poDesigned, poScreenCenter}) {
+        TForm form;
+        form.SetBounds(95, 102, 369, 348);
+        form.SetPosition(position);
+        EXPECT_EQ(form.Left(), 95) << "not before it shows";
+        form.show();
+        if (position == poScreenCenter) {
+            EXPECT_EQ(form.Left(), (Screen->Width() - 369) / 2);
+            EXPECT_EQ(form.Top(), (Screen->Height() - 348) / 2);
+        } else {
+            EXPECT_EQ(form.Left(), 95);
+            EXPECT_EQ(form.Top(), 102);
+        }
+        EXPECT_EQ(form.Width(), 369);
+        EXPECT_EQ(form.Height(), 348);
+    }
 }
 
 TEST(Forms, AlignedControlsFollowTheirParent)

@@ -11,6 +11,7 @@
 #include "SysUtils.h"
 #include "TestBase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -144,6 +145,21 @@ TEST_F(WindowTest, RadioGroupChoosesTheTable)
                       form->ledlecteur->Checked();
         EXPECT_EQ(checked, 1);
     }
+}
+
+TEST_F(WindowTest, ShownWindowFocusesTheCheckedTableAndTheArrowKeysMoveTheCheck)
+{
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    EXPECT_EQ(QApplication::focusWidget(), form->ledeleve) << "the first control in tab order";
+    EXPECT_TRUE(form->ledeleve->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_TRUE(form->ledlivre->Focused());
+    EXPECT_TRUE(form->ledlivre->Checked());
+    EXPECT_FALSE(form->ledeleve->Checked());
+    EXPECT_EQ(form->Left(), 123) << "the stored place: no position is stored";
+    EXPECT_EQ(form->Top(), 145);
 }
 
 TEST_F(WindowTest, BackupThenRestoreRoundTrip)
