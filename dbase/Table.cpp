@@ -21,15 +21,6 @@ struct Bookmark {
     std::uint64_t generation;
 };
 
-std::string CutChars(const std::string& s, std::size_t max)
-{
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && chars++ == max)
-            return s.substr(0, i);
-    return s;
-}
-
 std::string LowerExtension(const std::string& path)
 {
     const std::string name = dbase::FileNameOf(path);
@@ -100,7 +91,8 @@ void TTable::SetTableName(const std::string& value)
 {
     if (Active())
         Fail("Cannot change the name of table " + FTableName + " while it is open");
-    FTableName = CutChars(value, kTableNameMax);
+    // Kept whole: a path cut short names another file.
+    FTableName = value;
 }
 
 void TTable::SetTableType(TTableType value)

@@ -21,15 +21,13 @@ enum TTableType { ttDefault, ttParadox, ttDBase, ttASCII };
 // A bookmark: taken with GetBookmark, released with FreeBookmark.
 using TBookmark = void*;
 
-constexpr std::size_t kTableNameMax = 79;
-
 class TTable : public TComponent {
 public:
     explicit TTable(TComponent* AOwner = nullptr);
     ~TTable() override;
 
     const std::string& TableName() const { return FTableName; }
-    // Only while closed; keeps the first 79 characters.
+    // Only while closed; a path of any length.
     void SetTableName(const std::string& value);
     TTableType TableType() const { return FTableType; }
     void SetTableType(TTableType value);

@@ -74,12 +74,12 @@ std::string OpenError(TTable& t)
 
 } // namespace
 
-TEST(TableName, SetOnlyWhileClosedAndCutAt79Characters)
+TEST(TableName, SetOnlyWhileClosedAndKeptWhole)
 {
     TTable t;
-    const std::string longName = std::string(70, 'a') + "/\xC3\xA9l\xC3\xA8ves/livres.dbf"; // accents count as one
+    const std::string longName = std::string(70, 'a') + "/\xC3\xA9l\xC3\xA8ves/livres.dbf";
     t.SetTableName(longName);
-    EXPECT_EQ(t.TableName(), std::string(70, 'a') + "/\xC3\xA9l\xC3\xA8ves/l");
+    EXPECT_EQ(t.TableName(), longName) << "a cut path would name another file";
     TempDir dir;
     MakeBooks(dir.File("livres.dbf"), {{"A", "1", false}});
     t.SetTableName(dir.File("livres.dbf"));

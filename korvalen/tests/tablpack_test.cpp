@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <map>
 #include <typeinfo>
@@ -350,6 +352,50 @@ TEST(TablePackDBase, PacksTheOpenTableInPlace)
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(ReadFileBytes(o.dir.File("livres.dbf")).size(), 32u + 64 + 1 + 2 * 26 + 1);
     EXPECT_TRUE(g.script.Beeps.empty());
+}
+
+TEST(TablePackDBase, LongPathsAreOpenedAndPackedWhole)
+{
+    for (const std::size_t length : {87u, 300u}) {
+        TempDir dir;
+        // Directories of at most 100 characters down to a livres.dbf whose
+        // path has the given length.
+        const std::string leaf = "/livres.dbf";
+        ASSERT_LE(dir.Path().size() + leaf.size() + 2, length);
+        std::string path = dir.Path(), top;
+        std::size_t left = length - path.size() - leaf.size();
+        while (left > 0) {
+            std::size_t n = std::min<std::size_t>(left - 1, 100);
+            if (left - 1 - n == 1) // no room for a last directory of one slash alone
+                --n;
+            path += "/" + std::string(n, 'r');
+            left -= n + 1;
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+            if (top.empty())
+                top = path;
+        }
+        path += leaf;
+        ASSERT_EQ(path.size(), length);
+        MakeTable(path, {{"A", false}, {"B", true}, {"C", false}});
+        {
+            TTablePack table;
+            table.SetTableName(path);
+            table.SetTableType(ttDBase);
+            table.SetExclusive(true);
+            table.SetIndexFieldNames("NUMERO");
+            EXPECT_EQ(table.TableName(), path);
+            ASSERT_NO_THROW(table.Open()) << length;
+            ScriptGuard g;
+            ASSERT_NO_THROW(table.Pack()) << length;
+            std::vector<std::string> seen;
+            for (table.First(); !table.Eof(); table.Next())
+                seen.push_back(table.FieldByName("TITRE")->AsString());
+            EXPECT_EQ(seen, (std::vector<std::string>{"A", "C"})) << length;
+            EXPECT_TRUE(g.script.Beeps.empty());
+        }
+        EXPECT_EQ(ReadFileBytes(path).size(), 32u + 64 + 1 + 2 * 26 + 1) << "packed on disk";
+        std::filesystem::remove_all(top);
+    }
 }
 
 TEST(TablePackDBase, EngineRefusalsBecomePackErrors)

@@ -616,6 +616,35 @@ TEST_F(DoubleTest, CompactionRemovesDeletedRecordsFromTheFile)
     EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
 }
 
+TEST_F(DoubleTest, ABaseUnderALongPathOpensAndCompacts)
+{
+    // An ordinary directory of the user's, deep enough that the books
+    // table's path is 130 characters long.
+    fs::path longBase = home / "Documents";
+    while ((longBase / "livres.dbf").string().size() < 130)
+        longBase /= "Bibliotheque du college";
+    longBase = longBase.string().substr(0, 130 - std::string("/livres.dbf").size());
+    fs::create_directories(longBase);
+    ASSERT_EQ((longBase / "livres.dbf").string().size(), 130u);
+    MakeBooks(longBase, {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});
+    MakeDocs(longBase, {{"Volcans", "DVD", "1"}});
+    MakePupils(longBase, {{"Martin", "Léa", "6e A"}});
+    qirsyst::SetCurrentBase(longBase.string(), "Base du collège");
+    Tdouble* f = Create();
+    EXPECT_TRUE(script.Boxes.empty()) << script.Boxes[0].Text;
+    EXPECT_EQ(f->Talivres->TableName(), (longBase / "livres.dbf").string());
+    EXPECT_TRUE(f->Talivres->Active());
+    EXPECT_TRUE(f->Tadoc->Active());
+    EXPECT_TRUE(f->Taeleve->Active());
+    f->Notebook->SetPageIndex(1);
+    f->Btnsupprim->Click();
+    f->Btncompak->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, "Compactage réussi");
+    EXPECT_EQ(StoredCount(longBase / "livres.dbf"), 2u);
+    EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
+}
+
 TEST_F(DoubleTest, CompactionPacksTheCurrentBaseEvenAfterAnotherFile)
 {
     const fs::path other = home / "autre";
