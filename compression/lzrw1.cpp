@@ -80,13 +80,14 @@ void Tlzrw1::RefuseWhileBusy() const
 void Tlzrw1::SetInputFile(const std::string& value)
 {
     RefuseWhileBusy();
-    FIn = ShortString(value);
+    // Kept whole: a path cut short names another file.
+    FIn = value;
 }
 
 void Tlzrw1::SetOutputFile(const std::string& value)
 {
     RefuseWhileBusy();
-    FOut = ShortString(value);
+    FOut = value;
 }
 
 void Tlzrw1::SetInputStream(TStream* value)

@@ -214,6 +214,31 @@ TEST_P(FileRoundTrip, OnDisk)
               (std::vector<std::string>{"livres.dbf", "livres.fbd", "restored.dbf"}));
 }
 
+TEST(Tlzrw1Test, LongPathsAreUsedWhole)
+{
+    QTemporaryDir dir;
+    // Two directories of 150 characters: each path is over 300 long.
+    const QString deep = dir.path() + "/" + QString(150, 'a') + "/" + QString(150, 'b');
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const std::string in = (deep + "/livres.dbf").toStdString();
+    const std::string packed = (deep + "/LIVRES.fbd").toStdString();
+    const std::string out = (deep + "/restored.dbf").toStdString();
+    ASSERT_GT(in.size(), 300u);
+    const Bytes input = WordySample(5000, 3);
+    WriteFileBytes(in, input);
+    Tlzrw1 z;
+    z.SetInputFile(in);
+    z.SetOutputFile(packed);
+    EXPECT_EQ(z.InputFile(), in);
+    EXPECT_EQ(z.OutputFile(), packed);
+    z.Compress();
+    z.SetInputFile(packed);
+    z.SetOutputFile(out);
+    EXPECT_EQ(z.Decompress(), 5000);
+    EXPECT_EQ(ReadFileBytes(out), input);
+    EXPECT_EQ(DirectoryEntries(deep.toStdString()), (std::vector<std::string>{"LIVRES.fbd", "livres.dbf", "restored.dbf"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Edges, FileRoundTrip,
                          ::testing::Combine(::testing::Values(Good, Fast, Auto),
                                             ::testing::Values(0u, 1u, 32767u, 32768u, 32769u, 98304u)));
