@@ -17,7 +17,8 @@ std::string ReplaceLast3(const std::string& path, const char* three)
             --cut;
         while (cut > 0 && (static_cast<unsigned char>(path[cut]) & 0xC0) == 0x80);
     }
-    return ShortConcat(path.substr(0, cut), three);
+    // A path: never cut, or it would name another file.
+    return path.substr(0, cut) + three;
 }
 
 Lines DescriptorLines(const std::string& date, const std::string& baseName, const std::string& tablePath,
@@ -25,7 +26,7 @@ Lines DescriptorLines(const std::string& date, const std::string& baseName, cons
 {
     return {ShortConcat("Sauvegarde effectuée le:", date),
             ShortConcat("Base sauvegardée:", baseName),
-            ShortString(tablePath),
+            tablePath,
             ReplaceLast3(descriptorPath, "fbd"),
             ReplaceLast3(tablePath, "mdx"),
             ReplaceLast3(descriptorPath, "xdm")};

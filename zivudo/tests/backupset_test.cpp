@@ -22,6 +22,8 @@ TEST(BackupSet, ReplaceLast3)
         {"", "xdm", "xdm"},
         {"/é/àé", "fbd", "/éfbd"}, // characters, not bytes
     };
+    const std::string deep = "/" + std::string(300, 'r') + "/livres.";
+    EXPECT_EQ(ReplaceLast3(deep + "dbf", "db_"), deep + "db_") << "a long path is never cut";
     for (const Case& c : cases)
         EXPECT_EQ(ReplaceLast3(c.path, c.three), c.expected) << c.path;
 }
@@ -32,6 +34,13 @@ TEST(BackupSet, DescriptorLinesHaveNoBlankAfterTheColons)
     const Lines expected = {"Sauvegarde effectuée le:26/12/2026", "Base sauvegardée:Ecole", "/b/livres.dbf",
                             "/s/LIVRES.fbd", "/b/livres.mdx", "/s/LIVRES.xdm"};
     EXPECT_EQ(l, expected);
+    const std::string table = "/" + std::string(300, 'b') + "/livres.dbf";
+    const std::string set = "/" + std::string(300, 's') + "/LIVRES.qir";
+    const Lines deep = DescriptorLines("26/12/2026", "Ecole", table, set);
+    EXPECT_EQ(deep[2], table);
+    EXPECT_EQ(deep[3], set.substr(0, set.size() - 3) + "fbd");
+    EXPECT_EQ(deep[4], table.substr(0, table.size() - 3) + "mdx");
+    EXPECT_EQ(deep[5], set.substr(0, set.size() - 3) + "xdm");
 }
 
 TEST(BackupSet, SoundLines)

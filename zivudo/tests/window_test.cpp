@@ -212,6 +212,22 @@ TEST_F(WindowTest, BackupThenRestoreRoundTrip)
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
 }
 
+TEST_F(WindowTest, ADescriptorPathTooLongToBeReadBackIsRefusedNotCut)
+{
+    const fs::path deep = sets / std::string(150, 'a') / std::string(150, 'b');
+    fs::create_directories(deep);
+    form->ledlivre->SetChecked(true);
+    script.FileNames = {(deep / "LIVRES").string()};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR + "nom de fichier *.qir invalide");
+    EXPECT_TRUE(fs::is_empty(deep)) << "nothing written under the long path";
+    // Nor under the path cut at 255 characters.
+    for (const auto& e : fs::recursive_directory_iterator(sets))
+        EXPECT_TRUE(e.is_directory()) << e.path();
+    EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
+}
+
 TEST_F(WindowTest, RestoreWithoutTableMakesNoSafetyCopies)
 {
     Backup();
