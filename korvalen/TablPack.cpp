@@ -62,6 +62,12 @@ void TTablePack::PackDBase()
 
 void TTablePack::PackParadox()
 {
+    // The engine's descriptor holds DBIMAXTBLNAMELEN characters: a longer
+    // name cut to fit would restructure another table.
+    if (TableName().size() > static_cast<std::size_t>(DBIMAXTBLNAMELEN)) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        throw EPack_DBLimit(ShortConcat("Table Pack Error: table name too long for the engine: ", TableName()));
+    }
     CRTblDesc desc{};
     DbiCopyText(desc.szTblName, sizeof desc.szTblName, TableName().c_str());
     DbiCopyText(desc.szTblType, sizeof desc.szTblType, GetTableType().c_str());

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <typeinfo>
 
 namespace {
@@ -139,6 +140,33 @@ struct OpenTable {
         table.SetIndexFieldNames("NUMERO");
         table.Open();
     }
+};
+
+// Directories of at most 100 characters down to a livres.dbf whose path has
+// the given length; removed with the scratch directory's other files.
+struct LongPath {
+    std::string path, top;
+    LongPath(const TempDir& dir, std::size_t length)
+    {
+        const std::string leaf = "/livres.dbf";
+        path = dir.Path();
+        if (path.size() + leaf.size() + 2 > length)
+            throw std::logic_error("scratch directory too deep for the path");
+        std::size_t left = length - path.size() - leaf.size();
+        while (left > 0) {
+            std::size_t n = std::min<std::size_t>(left - 1, 100);
+            if (left - 1 - n == 1) // no room for a last directory of a slash alone
+                --n;
+            path += "/" + std::string(n, 'r');
+            left -= n + 1;
+            if (::mkdir(path.c_str(), 0700) != 0)
+                throw std::runtime_error("cannot create " + path);
+            if (top.empty())
+                top = path;
+        }
+        path += leaf;
+    }
+    ~LongPath() { std::filesystem::remove_all(top); }
 };
 
 template <typename F>
@@ -358,23 +386,8 @@ TEST(TablePackDBase, LongPathsAreOpenedAndPackedWhole)
 {
     for (const std::size_t length : {87u, 300u}) {
         TempDir dir;
-        // Directories of at most 100 characters down to a livres.dbf whose
-        // path has the given length.
-        const std::string leaf = "/livres.dbf";
-        ASSERT_LE(dir.Path().size() + leaf.size() + 2, length);
-        std::string path = dir.Path(), top;
-        std::size_t left = length - path.size() - leaf.size();
-        while (left > 0) {
-            std::size_t n = std::min<std::size_t>(left - 1, 100);
-            if (left - 1 - n == 1) // no room for a last directory of one slash alone
-                --n;
-            path += "/" + std::string(n, 'r');
-            left -= n + 1;
-            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
-            if (top.empty())
-                top = path;
-        }
-        path += leaf;
+        const LongPath deep(dir, length);
+        const std::string& path = deep.path;
         ASSERT_EQ(path.size(), length);
         MakeTable(path, {{"A", false}, {"B", true}, {"C", false}});
         {
@@ -394,8 +407,27 @@ TEST(TablePackDBase, LongPathsAreOpenedAndPackedWhole)
             EXPECT_TRUE(g.script.Beeps.empty());
         }
         EXPECT_EQ(ReadFileBytes(path).size(), 32u + 64 + 1 + 2 * 26 + 1) << "packed on disk";
-        std::filesystem::remove_all(top);
     }
+}
+
+TEST(TablePackCalls, AParadoxTableNameTooLongForTheEngineIsRefusedNotCut)
+{
+    TempDir dir;
+    const LongPath deep(dir, DBIMAXTBLNAMELEN + 1);
+    MakeTable(deep.path, {{"A", false}});
+    TTablePack table;
+    table.SetTableName(deep.path);
+    table.SetTableType(ttDBase);
+    table.SetExclusive(true);
+    table.Open();
+    EngineGuard e; // reports the open table as a Paradox one
+    ScriptGuard g;
+    const auto [cls, message] = Raised([&] { table.Pack(); });
+    EXPECT_EQ(cls, typeid(EPack_DBLimit).name());
+    EXPECT_EQ(message, ShortConcat("Table Pack Error: table name too long for the engine: ", deep.path));
+    EXPECT_EQ(g.script.Beeps, std::vector<unsigned>{0x30});
+    EXPECT_EQ(e.fake.calls, std::vector<std::string>{"GetCursorProps"}) << "nothing restructured";
+    EXPECT_TRUE(table.Active());
 }
 
 TEST(TablePackDBase, EngineRefusalsBecomePackErrors)
