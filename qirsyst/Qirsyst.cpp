@@ -87,6 +87,10 @@ Base CurrentBase()
 
 void Put(const std::string& text, TQirText& out) { ToQirText(text, out); }
 
+// A path too long for the area is given as an empty text, which names no
+// file: cut, it would name another one.
+void PutPath(const std::string& path, TQirText& out) { ToQirText(path.size() <= 255 ? path : std::string(), out); }
+
 // A colour of the settings file named by the caller, in the settings directory.
 TColor Colour(const TQirText& iniName, const char* key, TColor fallback)
 {
@@ -181,11 +185,11 @@ void SetCurrentBase(const std::string& dir, const std::string& name)
 
 void VERSIONETNOM(TQirText& result) { Put(kVersion, result); }
 void NOMBASE(TQirText& result) { Put(CurrentBase().name, result); }
-void QUELDIR(TQirText& result) { Put(qirsyst::SettingsDir(), result); }
-void BASELIVR(TQirText& result) { Put(CurrentBase().dir + "livres.dbf", result); }
-void BASEDOC(TQirText& result) { Put(CurrentBase().dir + "document.dbf", result); }
-void BASEELEV(TQirText& result) { Put(CurrentBase().dir + "eleves.dbf", result); }
-void BASELECTEUR(TQirText& result) { Put(CurrentBase().dir + "lecteurs.dbf", result); }
+void QUELDIR(TQirText& result) { PutPath(qirsyst::SettingsDir(), result); }
+void BASELIVR(TQirText& result) { PutPath(CurrentBase().dir + "livres.dbf", result); }
+void BASEDOC(TQirText& result) { PutPath(CurrentBase().dir + "document.dbf", result); }
+void BASEELEV(TQirText& result) { PutPath(CurrentBase().dir + "eleves.dbf", result); }
+void BASELECTEUR(TQirText& result) { PutPath(CurrentBase().dir + "lecteurs.dbf", result); }
 
 // The keys KORVALEN gives the same roles: couleur1 text, couleur2 window,
 // couleur3 LED body and unlit, couleur4 panel. Without a key, colours that

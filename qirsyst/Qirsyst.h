@@ -1,7 +1,8 @@
 #pragma once
 // The product library's functions as both programs call them. A text result
 // is written into the caller's 256-byte area as a length byte followed by
-// the characters (at most 255); arguments come in the same form.
+// the characters (at most 255); arguments come in the same form. A path
+// longer than that is given as an empty text, never cut.
 //
 // State lives in the settings directory: $QIRSYST_HOME when set, else
 // ~/.local/share/qirsyst. Its "qirsyst.ini" (section General) holds the

@@ -77,6 +77,22 @@ TEST_F(QirsystTest, TextResultIsLengthPrefixedAndCutAt255)
     EXPECT_EQ(area[1], 'a');
 }
 
+TEST_F(QirsystTest, APathTooLongForTheAreaIsEmptyNotCut)
+{
+    // The books table's path: 255 characters fit, 256 do not.
+    const std::string leaf = "livres.dbf";
+    for (const std::size_t length : {255u, 256u}) {
+        const std::string dir = H() + std::string(length - H().size() - leaf.size() - 1, 'b') + "/";
+        qirsyst::SetCurrentBase(dir, "Longue");
+        const std::string want = length <= 255 ? dir + leaf : "";
+        EXPECT_EQ(Call(BASELIVR), want) << length;
+        EXPECT_EQ(Call(NOMBASE), "Longue");
+    }
+    EXPECT_EQ(Call(BASEDOC), "");
+    EXPECT_EQ(Call(BASEELEV), "");
+    EXPECT_EQ(Call(BASELECTEUR), "");
+}
+
 TEST_F(QirsystTest, ColoursFromTheNamedSettingsFileOrDefaults)
 {
     TQirText ini;
