@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sys/wait.h>
 
 namespace {
 
@@ -84,4 +86,41 @@ TEST(DemoBase, TablesOpenLikeThePagesAndHoldThePlantedDuplicates)
     EXPECT_TRUE(has(books, "les misérables|victor hugo|gallimard"));
     EXPECT_TRUE(has(docs, "Les châteaux de la Loire|Carte|C-0100"));
     EXPECT_TRUE(has(docs, "LES CHÂTEAUX DE LA LOIRE|Carte|C-0100"));
+}
+
+namespace {
+
+// Runs the tool; its exit code, its standard error in err.
+int RunTool(const std::string& dir, const std::string& errFile)
+{
+    const int rc = std::system((std::string(MAKE_DEMO_BASE) + " '" + dir + "' > /dev/null 2> '" + errFile + "'").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+std::string Text(const std::string& file)
+{
+    const auto bytes = ReadFileBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+TEST(DemoBase, TheToolCreatesItsDirectoryWhenMissing)
+{
+    TempDir scratch;
+    const std::string err = scratch.File("err.txt");
+    const std::string dir = scratch.File("nouvelle") + "/base de démonstration";
+    ASSERT_EQ(RunTool(dir, err), 0) << Text(err);
+    EXPECT_EQ(Text(err), "");
+    EXPECT_EQ(DirectoryEntries(dir),
+              (std::vector<std::string>{"document.dbf", "document.mdx", "eleves.dbf", "eleves.mdx", "lecteurs.dbf",
+                                        "lecteurs.mdx", "livres.dbf", "livres.mdx"}));
+    EXPECT_GE(Keys(dir, {"livres.dbf", "NUMERO", {{"TITRE", 100}, {"AUTEUR", 30}, {"EDITEUR", 30}}}).size(), 300u);
+    std::filesystem::remove_all(scratch.File("nouvelle"));
+
+    // A directory that cannot be made: a file stands in its way.
+    WriteFileBytes(scratch.File("fichier"), {'x'});
+    const std::string blocked = scratch.File("fichier") + "/base";
+    EXPECT_EQ(RunTool(blocked, err), 1);
+    EXPECT_EQ(Text(err), "make_demo_base: Cannot create directory: " + blocked + " (Not a directory)\n");
 }

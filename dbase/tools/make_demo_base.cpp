@@ -1,5 +1,6 @@
-// make_demo_base DIR: writes the demo base of the library product into DIR
-// (books, documents, pupils and readers, each with its production index),
+// make_demo_base DIR: writes the demo base of the library product into DIR,
+// created first when missing (books, documents, pupils and readers, each
+// with its production index),
 // French data in Windows-1252, with the duplicates the duplicate remover
 // must find planted among the books and the documents.
 #include "CodePage.h"
@@ -7,7 +8,9 @@
 #include "TableCreator.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 using dbase::FieldDef;
@@ -172,6 +175,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "make_demo_base: Cannot create directory: %s (%s)\n", dir.c_str(), ec.message().c_str());
+        return 1;
+    }
     try {
         Random r;
         MakeBooks(dir, r);
