@@ -623,7 +623,11 @@ TEST_F(DoubleTest, ABaseUnderALongPathOpensAndCompacts)
     fs::path longBase = home / "Documents";
     while ((longBase / "livres.dbf").string().size() < 130)
         longBase /= "Bibliotheque du college";
-    longBase = longBase.string().substr(0, 130 - std::string("/livres.dbf").size());
+    std::string cut = longBase.string().substr(0, 130 - std::string("/livres.dbf").size());
+    // The settings file trims its values: the cut must not end in a blank.
+    if (cut.back() == ' ')
+        cut.back() = 'x';
+    longBase = cut;
     fs::create_directories(longBase);
     ASSERT_EQ((longBase / "livres.dbf").string().size(), 130u);
     MakeBooks(longBase, {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});
