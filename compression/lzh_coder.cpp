@@ -546,6 +546,19 @@ void TLZH::LZHPack(std::int32_t& bytesRead, TReadProc& ReadProc, TWriteProc& Wri
     bytesRead = textsize;
 }
 
+void TLZH::LZHPackItems(std::span<const LZHItem> items, TWriteProc& WriteProc)
+{
+    InitLZH();
+    ReleaseTables release(this, &TLZH::EndLZH);
+    StartHuff();
+    for (const LZHItem& item : items) {
+        EncodeChar(item.symbol, WriteProc);
+        if (item.symbol >= 256)
+            EncodePosition(item.position & (N - 1), WriteProc);
+    }
+    EncodeEnd(WriteProc);
+}
+
 void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& WriteProc)
 {
     InitLZH();
@@ -569,11 +582,14 @@ void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& Wri
             // than a byte at a time.
             const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
             const int length = c - 255 + THRESHOLD;
-            if (length >= 8 && ((r - start) & (N - 1)) >= 8 && start + length <= N && r + length <= N) {
-                // Neither end wraps and each word read lies at least a word
-                // behind the one written: the match goes eight bytes at a
-                // time, the last word overlapping the one before it, and is
-                // handed over straight from the ring.
+            const int distance = (r - start) & (N - 1);
+            if (length >= 8 && distance >= 8 && distance <= N - 8 && start + length <= N && r + length <= N) {
+                // Neither end wraps and the source lies at least a word
+                // behind or a word ahead of the destination, so no word read
+                // meets a word written: the match goes eight bytes at a time,
+                // the last word overlapping the one before it, and is handed
+                // over straight from the ring. A source 1 to 7 bytes ahead
+                // would have its last word read after the copy overwrote it.
                 std::uint8_t* const to = ring + r;
                 const std::uint8_t* const from = ring + start;
                 for (int k = 0; k + 8 <= length; k += 8)
@@ -653,6 +669,14 @@ std::vector<std::uint8_t> LZHPackBytes(std::span<const std::uint8_t> input)
     VectorSink sink;
     std::int32_t count = 0;
     coder.LZHPack(count, reader, sink.proc);
+    return sink.Take();
+}
+
+std::vector<std::uint8_t> LZHStreamOfItems(std::span<const LZHItem> items)
+{
+    TLZH coder;
+    VectorSink sink;
+    coder.LZHPackItems(items, sink.proc);
     return sink.Take();
 }
 

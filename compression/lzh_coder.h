@@ -14,6 +14,13 @@
 
 using Int16 = std::int16_t;
 
+// One item of an LZH stream: a symbol 0..255 (a literal byte) or 256..313 (a
+// match of symbol - 253 bytes), and for a match its position value 0..4095.
+struct LZHItem {
+    std::uint16_t symbol = 0;
+    std::uint16_t position = 0;
+};
+
 class TLZH {
 public:
     static constexpr int N = 4096;          // ring buffer size
@@ -33,6 +40,10 @@ public:
     // Restores textSize bytes (the last match may run past it). Raises
     // ELzrw1Exception when the stream ends before they are restored.
     void LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& WriteProc);
+    // Writes the stream of the given items as they stand, without a search:
+    // the streams another coder of the format may write (any position value,
+    // 4095 included), which LZHPack's own search would never choose.
+    void LZHPackItems(std::span<const LZHItem> items, TWriteProc& WriteProc);
 
     std::uint16_t code = 0;   // last code written, left-aligned (first 16 bits)
     std::uint16_t len = 0;    // its length in bits
@@ -92,3 +103,4 @@ extern const std::array<std::uint8_t, 256> d_len;
 // Whole-buffer forms of the two operations.
 std::vector<std::uint8_t> LZHPackBytes(std::span<const std::uint8_t> input);
 std::vector<std::uint8_t> LZHUnpackBytes(std::span<const std::uint8_t> stream, std::int32_t size);
+std::vector<std::uint8_t> LZHStreamOfItems(std::span<const LZHItem> items);

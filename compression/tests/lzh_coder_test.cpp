@@ -187,6 +187,126 @@ TEST(LzhCoder, InputIsNotAskedAgainAfterItsEnd)
     EXPECT_EQ(src.asks, 2);
 }
 
+// What a stream of items restores, byte by byte through a 4096-byte ring that
+// starts blank, writing at 4036; a match copies from position value + 1 bytes
+// back, each byte read just before the next one is written.
+Bytes RestoredByRing(const std::vector<LZHItem>& items)
+{
+    std::uint8_t ring[4096];
+    std::fill(std::begin(ring), std::end(ring), ' ');
+    unsigned r = 4036;
+    Bytes out;
+    for (const LZHItem& item : items) {
+        if (item.symbol < 256) {
+            out.push_back(static_cast<std::uint8_t>(item.symbol));
+            ring[r] = static_cast<std::uint8_t>(item.symbol);
+            r = (r + 1) & 0xFFF;
+            continue;
+        }
+        const unsigned start = (r - item.position - 1) & 0xFFF;
+        for (unsigned k = 0; k < item.symbol - 253u; ++k) {
+            const std::uint8_t b = ring[(start + k) & 0xFFF];
+            out.push_back(b);
+            ring[r] = b;
+            r = (r + 1) & 0xFFF;
+        }
+    }
+    return out;
+}
+
+LZHItem Literal(std::uint8_t b) { return {b, 0}; }
+LZHItem Match(int length, int distance) { return {static_cast<std::uint16_t>(253 + length), static_cast<std::uint16_t>(distance - 1)}; }
+
+// The first byte where two restorations differ, as the index of the item
+// that wrote it; -1 when they agree.
+int FirstWrongItem(const std::vector<LZHItem>& items, const Bytes& got, const Bytes& expected)
+{
+    std::size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    if (at == got.size() && at == expected.size())
+        return -1;
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        end += items[i].symbol < 256 ? 1 : items[i].symbol - 253u;
+        if (end > at)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(items.size());
+}
+
+Bytes Restored(const std::vector<LZHItem>& items, std::size_t size)
+{
+    return LZHUnpackBytes(LZHStreamOfItems(items), static_cast<std::int32_t>(size));
+}
+
+TEST(LzhCoder, FarMatchAheadOfTheWritePositionInTheRing)
+{
+    // 4093 literals, then 18 bytes from 4093 back: the source lies 3 bytes
+    // ahead of the write position in the ring.
+    std::vector<LZHItem> items;
+    const Bytes text = RandomBytes(4093, 21);
+    for (std::uint8_t b : text)
+        items.push_back(Literal(b));
+    items.push_back(Match(18, 4093));
+    const Bytes expected = RestoredByRing(items);
+    ASSERT_EQ(expected.size(), 4093u + 18u);
+    EXPECT_EQ(Bytes(expected.end() - 18, expected.end()), Bytes(text.begin(), text.begin() + 18));
+    EXPECT_EQ(Restored(items, expected.size()), expected);
+}
+
+// Every match length at the far end of the window, where the source lies
+// up to a word ahead of the write position in the ring or on it (4096).
+class LzhFarMatches : public ::testing::TestWithParam<int> {};
+
+TEST_P(LzhFarMatches, RestoreAsTheRingDoesByteByByte)
+{
+    const int distance = GetParam();
+    std::vector<LZHItem> items;
+    // A full window of distinct text, then each length once, a few literals
+    // between them so the write position meets every alignment and the ring's end.
+    const Bytes text = RandomBytes(4096 + static_cast<std::size_t>(distance % 7) * 13, static_cast<std::uint32_t>(distance));
+    for (std::uint8_t b : text)
+        items.push_back(Literal(b));
+    for (int length = 3; length <= 60; ++length) {
+        items.push_back(Match(length, distance));
+        for (int k = 0; k < length % 5; ++k)
+            items.push_back(Literal(static_cast<std::uint8_t>(length * 7 + k)));
+    }
+    const Bytes expected = RestoredByRing(items);
+    const Bytes got = Restored(items, expected.size());
+    const int wrong = FirstWrongItem(items, got, expected);
+    EXPECT_EQ(wrong, -1) << "distance " << distance << ", first wrong bytes from item " << wrong
+                         << (wrong >= 0 && wrong < static_cast<int>(items.size()) && items[wrong].symbol >= 256
+                                 ? ", a match of " + std::to_string(items[wrong].symbol - 253) + " bytes"
+                                 : std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, LzhFarMatches, ::testing::Range(4085, 4097));
+
+TEST(LzhCoder, RandomItemStreamsRestoreAsTheRingDoes)
+{
+    // Any mix of literals and matches of every length and distance, long
+    // enough for the code tree to be rebuilt several times.
+    std::mt19937 gen(31);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<LZHItem> items;
+        const int count = round < 2 ? 2000 : 70000;
+        for (int i = 0; i < count; ++i) {
+            const unsigned kind = gen() % 8;
+            if (kind < 3)
+                items.push_back(Literal(static_cast<std::uint8_t>(gen())));
+            else if (kind < 5)
+                items.push_back(Match(3 + static_cast<int>(gen() % 58), 1 + static_cast<int>(gen() % 16)));
+            else
+                items.push_back(Match(3 + static_cast<int>(gen() % 58), 1 + static_cast<int>(gen() % 4096)));
+        }
+        const Bytes expected = RestoredByRing(items);
+        const Bytes got = Restored(items, expected.size());
+        EXPECT_EQ(FirstWrongItem(items, got, expected), -1) << "round " << round;
+    }
+}
+
 TEST(LzhCoder, HugeClaimedSizeOnATinyStreamEndsWithAnError)
 {
     const Bytes stream = LZHPackBytes(Bytes{0x41});
