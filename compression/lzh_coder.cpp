@@ -77,11 +77,6 @@ inline int FirstDifferenceFrom9(const std::uint8_t* a, const std::uint8_t* b)
     return TLZH::F - 9;
 }
 
-[[noreturn]] void StreamCutShort()
-{
-    throw ELzrw1Exception("Lzrw1 (LZH decompression) : Unexpected end of compressed data !");
-}
-
 } // namespace
 
 const std::array<std::uint8_t, 64> p_len = Tables.p_len;
@@ -93,9 +88,6 @@ const std::array<std::uint8_t, 256> d_len = Tables.d_len;
 
 void TLZH::InitLZH()
 {
-    getbuf = 0;
-    getlen = 0;
-    getpad = 0;
     putlen = 0;
     putbuf = 0;
     textsize = 0;
@@ -117,6 +109,8 @@ void TLZH::InitLZH()
 
 void TLZH::EndLZH()
 {
+    unpack.reset();
+    onTop = nullptr;
     son.reset();
     prnt.reset();
     freq.reset();
@@ -252,28 +246,6 @@ void TLZH::DeleteNode(int p)
     up[p] = NUL;
 }
 
-// ---------------------------------------------------------------- bit input
-
-// Keeps more than 56 bits in getbuf, left-aligned. Past the end of the
-// stream the input counts as zero bits; they are counted in getpad, so that
-// using one is an error rather than a guess. Once the input has reported its
-// end it is not asked again: each ask costs the caller a refill attempt.
-void TLZH::FillBits(TReadProc& ReadProc)
-{
-    while (getlen <= 56) {
-        std::uint8_t b = 0;
-        std::uint16_t got = 0;
-        if (getpad == 0)
-            ReadProc(&b, 1, got);
-        if (got != 1) {
-            b = 0;
-            getpad += 8;
-        }
-        getbuf |= static_cast<std::uint64_t>(b) << (56 - getlen);
-        getlen += 8;
-    }
-}
-
 // ---------------------------------------------------------------- bit output
 
 void TLZH::Putcode(int l, std::uint16_t c, TWriteProc& WriteProc)
@@ -362,34 +334,48 @@ void TLZH::reconst()
     }
 }
 
+// Node x has just been counted up to k, past the node after it: it trades
+// places with the last node of a lower count, l, taking its subtree along.
+// Returns l, where the counting goes on.
+int TLZH::Exchange(int x, std::uint16_t k)
+{
+    int l = x + 1;
+    while (k > freq[++l]) {
+    }
+    --l;
+    freq[x] = freq[l];
+    freq[l] = k;
+    const int i = son[x];
+    prnt[i] = static_cast<Int16>(l);
+    if (i < T)
+        prnt[i + 1] = static_cast<Int16>(l);
+    const int j = son[l];
+    son[l] = static_cast<Int16>(i);
+    prnt[j] = static_cast<Int16>(x);
+    if (j < T)
+        prnt[j + 1] = static_cast<Int16>(x);
+    son[x] = static_cast<Int16>(j);
+    if (onTop && (onTop[x] | onTop[l]))
+        RepairTop(x, l);
+    return l;
+}
+
+// Counts one more for node x and each node above it, up to the root.
+void TLZH::CountFrom(int x)
+{
+    do {
+        const std::uint16_t k = ++freq[x];
+        if (k > freq[x + 1])
+            x = Exchange(x, k);
+        x = prnt[x];
+    } while (x != 0);
+}
+
 void TLZH::update(int c)
 {
     if (freq[R] == MAX_FREQ)
         reconst();
-    int x = prnt[c + T];
-    do {
-        const std::uint16_t k = ++freq[x];
-        int l = x + 1;
-        if (k > freq[l]) {
-            while (k > freq[++l]) {
-            }
-            --l;
-            freq[x] = freq[l];
-            freq[l] = k;
-            const int i = son[x];
-            prnt[i] = static_cast<Int16>(l);
-            if (i < T)
-                prnt[i + 1] = static_cast<Int16>(l);
-            const int j = son[l];
-            son[l] = static_cast<Int16>(i);
-            prnt[j] = static_cast<Int16>(x);
-            if (j < T)
-                prnt[j + 1] = static_cast<Int16>(x);
-            son[x] = static_cast<Int16>(j);
-            x = l;
-        }
-        x = prnt[x];
-    } while (x != 0);
+    CountFrom(prnt[c + T]);
 }
 
 void TLZH::EncodeChar(unsigned c, TWriteProc& WriteProc)
@@ -421,69 +407,13 @@ void TLZH::EncodePosition(unsigned c, TWriteProc& WriteProc)
     Putcode(6, static_cast<std::uint16_t>((c & 0x3F) << 10), WriteProc);
 }
 
-int TLZH::DecodeChar(TReadProc& ReadProc)
-{
-    // The walk from the root takes one bit per level; the bits are held in
-    // a register and refilled only when they run out.
-    if (getlen <= 32)
-        FillBits(ReadProc);
-    const Int16* const sons = son.get();
-    std::uint64_t bits = getbuf;
-    int held = getlen;
-    int c = sons[R];
-    while (c < T) {
-        if (held == 0) {
-            getbuf = bits;
-            getlen = 0;
-            FillBits(ReadProc);
-            bits = getbuf;
-            held = getlen;
-        }
-        c = sons[c + static_cast<int>(bits >> 63)];
-        bits <<= 1;
-        --held;
-    }
-    getbuf = bits;
-    getlen = held;
-    if (getlen < getpad)
-        StreamCutShort();
-    c -= T;
-    update(c);
-    return c;
-}
-
-unsigned TLZH::DecodePosition(TReadProc& ReadProc)
-{
-    // The leading byte tells the code's length l; the low 6 bits of the
-    // position follow it, so l + 6 bits are taken at once.
-    if (getlen < 14)
-        FillBits(ReadProc);
-    const unsigned lead = static_cast<unsigned>(getbuf >> 56);
-    const int taken = d_len[lead] + 6;
-    const unsigned low = static_cast<unsigned>(getbuf >> (64 - taken)) & 0x3F;
-    getbuf <<= taken;
-    getlen -= taken;
-    if (getlen < getpad)
-        StreamCutShort();
-    return (static_cast<unsigned>(d_code[lead]) << 6) | low;
-}
-
 // ---------------------------------------------------------------- operations
-
-namespace {
-struct ReleaseTables {
-    explicit ReleaseTables(TLZH* c, void (TLZH::*end)()) : coder(c), endFn(end) {}
-    ~ReleaseTables() { (coder->*endFn)(); }
-    TLZH* coder;
-    void (TLZH::*endFn)();
-};
-} // namespace
 
 void TLZH::LZHPack(std::int32_t& bytesRead, TReadProc& ReadProc, TWriteProc& WriteProc)
 {
     InitLZH();
     {
-        ReleaseTables release(this, &TLZH::EndLZH);
+        TablesHeld held{*this};
         textsize = 0;
         StartHuff();
         InitTree();
@@ -549,7 +479,7 @@ void TLZH::LZHPack(std::int32_t& bytesRead, TReadProc& ReadProc, TWriteProc& Wri
 void TLZH::LZHPackItems(std::span<const LZHItem> items, TWriteProc& WriteProc)
 {
     InitLZH();
-    ReleaseTables release(this, &TLZH::EndLZH);
+    TablesHeld held{*this};
     StartHuff();
     for (const LZHItem& item : items) {
         EncodeChar(item.symbol, WriteProc);
@@ -557,60 +487,6 @@ void TLZH::LZHPackItems(std::span<const LZHItem> items, TWriteProc& WriteProc)
             EncodePosition(item.position & (N - 1), WriteProc);
     }
     EncodeEnd(WriteProc);
-}
-
-void TLZH::LZHUnpack(std::int32_t textSize, TReadProc& ReadProc, TWriteProc& WriteProc)
-{
-    InitLZH();
-    ReleaseTables release(this, &TLZH::EndLZH);
-    StartHuff();
-    int r = N - F;
-    std::memset(text_buf.get(), ' ', N + F - 1 + TextBufSlack);
-    std::uint8_t* const ring = text_buf.get();
-    std::int32_t produced = 0;
-    std::uint16_t taken;
-    while (produced < textSize) {
-        const int c = DecodeChar(ReadProc);
-        if (c < 256) {
-            const std::uint8_t b = static_cast<std::uint8_t>(c);
-            WriteProc(&b, 1, taken);
-            ring[r] = b;
-            r = (r + 1) & (N - 1);
-            ++produced;
-        } else {
-            // The match is gathered and handed over in one piece rather
-            // than a byte at a time.
-            const int start = (r - static_cast<int>(DecodePosition(ReadProc)) - 1) & (N - 1);
-            const int length = c - 255 + THRESHOLD;
-            const int distance = (r - start) & (N - 1);
-            if (length >= 8 && distance >= 8 && distance <= N - 8 && start + length <= N && r + length <= N) {
-                // Neither end wraps and the source lies at least a word
-                // behind or a word ahead of the destination, so no word read
-                // meets a word written: the match goes eight bytes at a time,
-                // the last word overlapping the one before it, and is handed
-                // over straight from the ring. A source 1 to 7 bytes ahead
-                // would have its last word read after the copy overwrote it.
-                std::uint8_t* const to = ring + r;
-                const std::uint8_t* const from = ring + start;
-                for (int k = 0; k + 8 <= length; k += 8)
-                    std::memcpy(to + k, from + k, 8);
-                std::memcpy(to + length - 8, from + length - 8, 8);
-                WriteProc(to, static_cast<std::uint16_t>(length), taken);
-                r = (r + length) & (N - 1);
-                produced += length;
-                continue;
-            }
-            std::uint8_t piece[F];
-            for (int k = 0; k < length; ++k) {
-                const std::uint8_t b = ring[(start + k) & (N - 1)];
-                piece[k] = b;
-                ring[r] = b;
-                r = (r + 1) & (N - 1);
-            }
-            WriteProc(piece, static_cast<std::uint16_t>(length), taken);
-            produced += length;
-        }
-    }
 }
 
 // ---------------------------------------------------------------- whole buffers

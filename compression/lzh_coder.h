@@ -54,21 +54,50 @@ private:
     void DeleteNode(int p);
     void ReplaceNode(int p, int r);
     void update(int c);
+    int Exchange(int x, std::uint16_t k);
+    void CountFrom(int x);
     void StartHuff();
     void Putcode(int l, std::uint16_t c, TWriteProc& WriteProc);
     void reconst();
     void EncodeChar(unsigned c, TWriteProc& WriteProc);
     void EncodePosition(unsigned c, TWriteProc& WriteProc);
     void EncodeEnd(TWriteProc& WriteProc);
-    int DecodeChar(TReadProc& ReadProc);
-    unsigned DecodePosition(TReadProc& ReadProc);
+    struct BitSource;
+    // The decoder reads the code tree's top TopBits levels from a table: by
+    // the next TopBits bits, the nodes passed and how many bits that took.
+    static constexpr int TopBits = 8;
+    struct TopEntry {
+        Int16 path[TopBits];
+        Int16 node;
+        Int16 used;
+    };
+    struct UnpackTables {
+        // Restored bytes: the window's last N bytes, then up to a piece of
+        // new ones (and a last match running past it, written a word at a time).
+        static constexpr int Piece = 32768;
+        std::uint8_t history[N + Piece + F + 16];
+        TopEntry top[1 << TopBits];
+        // For each node above depth TopBits: its depth + 1 (0 for the nodes
+        // below) and its code, the prefix that leads to it.
+        std::uint8_t topDepth[T];
+        std::uint16_t topPrefix[T];
+    };
+    void BuildTop();
+    void VisitTop(int node, int depth, unsigned prefix, Int16* path);
+    void UnmarkBelow(int node);
+    void RepairTop(int x, int l);
+    int DecodeChar(BitSource& in);
+    unsigned DecodePosition(BitSource& in);
     void InitLZH();
     void EndLZH();
-    void FillBits(TReadProc& ReadProc);
+
+    // Releases the working tables however an operation ends.
+    struct TablesHeld {
+        TLZH& coder;
+        ~TablesHeld() { coder.EndLZH(); }
+    };
 
 public:
-    std::uint64_t getbuf = 0;   // decoder's bits, left-aligned
-    int getlen = 0;
     std::uint8_t putlen = 0;
     std::uint16_t putbuf = 0;
     std::int32_t textsize = 0;
@@ -87,9 +116,12 @@ private:
     std::unique_ptr<std::uint16_t[]> freq;
     std::unique_ptr<Int16[]> prnt;
     std::unique_ptr<Int16[]> son;
-    // Bits of getbuf that stand for input past the end of the stream; the
-    // decoder may look ahead into them but never use them.
-    int getpad = 0;
+    // The decoder's restored bytes and its table of the code tree's top
+    // levels (see lzh_unpack.cpp).
+    std::unique_ptr<UnpackTables> unpack;
+    // While the decoder runs: marks the nodes its top table was read from;
+    // an exchange at one of them has the table repaired.
+    std::uint8_t* onTop = nullptr;
 };
 
 // The prefix code of the upper 6 bits u of a match position: code length and
