@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the match search compares words as little-endian");
 
@@ -98,7 +101,7 @@ void TLZH::InitLZH()
     son2.reset(new (std::nothrow) Int16[N + 257][2]);
     dad.reset(new (std::nothrow) Int16[N + 1]);
     text_buf.reset(new (std::nothrow) std::uint8_t[N + F - 1 + TextBufSlack]);
-    freq.reset(new (std::nothrow) std::uint16_t[T + 1]);
+    freq.reset(new (std::nothrow) std::uint16_t[T + 1 + FreqScanSlack]);
     prnt.reset(new (std::nothrow) Int16[T + N_CHAR]);
     son.reset(new (std::nothrow) Int16[T]);
     if (!son2 || !dad || !text_buf || !freq || !prnt || !son) {
@@ -297,7 +300,10 @@ void TLZH::StartHuff()
         prnt[i] = prnt[i + 1] = static_cast<Int16>(j);
         i += 2;
     }
-    freq[T] = 0xFFFF;
+    // freq[T] ends every upward scan; the scan reads a few entries at once,
+    // so those after it end it too.
+    for (int i = T; i <= T + FreqScanSlack; ++i)
+        freq[i] = 0xFFFF;
     prnt[R] = 0;
 }
 
@@ -340,9 +346,24 @@ void TLZH::reconst()
 int TLZH::Exchange(int x, std::uint16_t k)
 {
     int l = x + 1;
+#if defined(__SSE2__)
+    // Eight counts at a time: the first one not below k ends the scan.
+    const __m128i key = _mm_set1_epi16(static_cast<short>(k));
+    for (;;) {
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&freq[l + 1]));
+        const unsigned notBelow = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(key, counts), _mm_setzero_si128())));
+        if (notBelow) {
+            l += std::countr_zero(notBelow) >> 1;
+            break;
+        }
+        l += 8;
+    }
+#else
     while (k > freq[++l]) {
     }
     --l;
+#endif
     freq[x] = freq[l];
     freq[l] = k;
     const int i = son[x];

@@ -33,6 +33,8 @@ public:
     static constexpr unsigned MAX_FREQ = 0x8000;
     static constexpr int EXIT_OK = 0;
     static constexpr int EXIT_FAILED = 1;
+    // Counts after freq[T] that the scan for an exchange may read.
+    static constexpr int FreqScanSlack = 8;
 
     // Compresses all the input callback delivers; on success stores the
     // number of input bytes into bytesRead.
@@ -64,12 +66,12 @@ private:
     void EncodeEnd(TWriteProc& WriteProc);
     struct BitSource;
     // The decoder reads the code tree's top TopBits levels from a table: by
-    // the next TopBits bits, the nodes passed and how many bits that took.
-    static constexpr int TopBits = 8;
+    // the next TopBits bits, the nodes passed (the last one is where the
+    // walk goes on) and how many bits that took.
+    static constexpr int TopBits = 7;
     struct TopEntry {
         Int16 path[TopBits];
-        Int16 node;
-        Int16 used;
+        std::uint8_t used;
     };
     struct UnpackTables {
         // Restored bytes: the window's last N bytes, then up to a piece of

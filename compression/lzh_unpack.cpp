@@ -86,8 +86,7 @@ void TLZH::VisitTop(int node, int depth, unsigned prefix, Int16* path)
     if (depth == TopBits) {
         TopEntry& e = u.top[prefix];
         std::memcpy(e.path, path, sizeof e.path);
-        e.node = static_cast<Int16>(node);
-        e.used = static_cast<Int16>(depth);
+        e.used = static_cast<std::uint8_t>(depth);
         return;
     }
     u.topDepth[node] = static_cast<std::uint8_t>(depth + 1);
@@ -95,13 +94,15 @@ void TLZH::VisitTop(int node, int depth, unsigned prefix, Int16* path)
     const int s = son[node];
     if (s >= T) {
         // A leaf above the table's depth: every prefix that starts with its
-        // code ends at it.
+        // code ends at it. The leaf fills the rest of the path, so that the
+        // entry's last node is the one reached.
+        for (int d = depth; d < TopBits; ++d)
+            path[d] = static_cast<Int16>(node);
         const unsigned first = prefix << (TopBits - depth);
         for (unsigned p = first; p < first + (1u << (TopBits - depth)); ++p) {
             TopEntry& e = u.top[p];
             std::memcpy(e.path, path, sizeof e.path);
-            e.node = static_cast<Int16>(node);
-            e.used = static_cast<Int16>(depth);
+            e.used = static_cast<std::uint8_t>(depth);
         }
         return;
     }
@@ -164,7 +165,7 @@ int TLZH::DecodeChar(BitSource& in)
     const TopEntry& top = unpack->top[bits >> (64 - TopBits)];
     std::memcpy(path, top.path, sizeof top.path);
     int depth = top.used;
-    int node = top.node;
+    int node = top.path[TopBits - 1];
     bits <<= depth;
     int held = in.getlen - depth;
     for (;;) {

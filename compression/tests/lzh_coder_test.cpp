@@ -307,6 +307,28 @@ TEST(LzhCoder, RandomItemStreamsRestoreAsTheRingDoes)
     }
 }
 
+TEST(LzhCoder, ShiftingSymbolMixesRestoreAsTheRingDoes)
+{
+    // A few symbols at a time, the set moving on: the short codes change
+    // hands again and again, so the top of the code tree keeps being
+    // rearranged, and rebuilt when the counts are halved.
+    std::mt19937 gen(32);
+    for (const int band : {2, 5, 17}) {
+        std::vector<LZHItem> items;
+        for (int i = 0; i < 60000; ++i) {
+            const int base = (i / 700 * 37) % (314 - band);
+            const int symbol = base + static_cast<int>(gen() % static_cast<unsigned>(band));
+            if (symbol < 256)
+                items.push_back(Literal(static_cast<std::uint8_t>(symbol)));
+            else
+                items.push_back(Match(symbol - 253, 1 + static_cast<int>(gen() % 4096)));
+        }
+        const Bytes expected = RestoredByRing(items);
+        const Bytes got = Restored(items, expected.size());
+        EXPECT_EQ(FirstWrongItem(items, got, expected), -1) << "band " << band;
+    }
+}
+
 TEST(LzhCoder, HugeClaimedSizeOnATinyStreamEndsWithAnError)
 {
     const Bytes stream = LZHPackBytes(Bytes{0x41});
