@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "Files.h"
 #include "SysUtils.h"
+#include "temp_outputs.h"
 
 #include <new>
 
@@ -198,9 +199,22 @@ void Tlzrw1::OpenForTransfer()
     // Writing over the input would destroy it before it is read.
     if (SameFile(FIn, FOut))
         throw ELzrw1Exception(ShortConcat("Lzrw1 (de)compression : Output file is the input file : ", FOut));
-    DstFh = FileCreateTemp(FOut, FTempOut);
-    if (DstFh < 0)
-        throw ELzrw1Exception(ShortConcat("Lzrw1 (de)compression : Failed to open output file : ", FOut));
+    // What a killed run left under this output's temporary names goes first.
+    RemoveStaleTempOutputs(FOut, SrcFh);
+    for (int attempt = 0;; ++attempt) {
+        DstFh = FileCreateTemp(FOut, FTempOut);
+        if (DstFh < 0)
+            throw ELzrw1Exception(ShortConcat("Lzrw1 (de)compression : Failed to open output file : ", FOut));
+        // Held until renamed, so that another run's clean-up leaves it alone.
+        if (HoldTempOutput(DstFh, FTempOut))
+            return;
+        // Taken away by another run's clean-up before it was held.
+        _lclose(DstFh);
+        DstFh = 0;
+        FTempOut.clear();
+        if (attempt == 2)
+            throw ELzrw1Exception(ShortConcat("Lzrw1 (de)compression : Failed to open output file : ", FOut));
+    }
 }
 
 // A complete output takes the name OutputFile; only now is an older file of
@@ -209,14 +223,18 @@ void Tlzrw1::CommitOutput()
 {
     if (FUseStream || DstFh <= 0)
         return;
-    const bool flushed = FileFlush(DstFh);
-    const bool closed = _lclose(DstFh) == 0;
-    DstFh = 0;
-    if (!flushed || !closed || !RenameFile(FTempOut, FOut)) {
+    // Renamed before it is closed: the temporary file stays held against
+    // another run's clean-up up to the moment it takes its final name.
+    if (!FileFlush(DstFh) || !RenameFile(FTempOut, FOut)) {
+        _lclose(DstFh);
+        DstFh = 0;
         DeleteFile(FTempOut);
         FTempOut.clear();
         throw ELzrw1Exception(ShortConcat("Lzrw1 : Error writing to output file : ", FOut));
     }
+    // Once flushed, closing has nothing left to report.
+    _lclose(DstFh);
+    DstFh = 0;
     FTempOut.clear();
 }
 
