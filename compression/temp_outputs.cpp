@@ -1,5 +1,7 @@
 #include "temp_outputs.h"
 
+#include "Files.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,10 +10,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The suffix that FileCreateTemp gives the component's temporary outputs.
-constexpr std::string_view TempSuffix = ".tmp-";
-constexpr std::size_t TempLetters = 6;
 
 bool IsLetterOrDigit(char c)
 {
@@ -27,12 +25,12 @@ bool SameInode(const struct stat& a, const struct stat& b)
 
 bool IsTempOutputName(std::string_view entry, std::string_view outputName)
 {
-    if (outputName.empty() || entry.size() != outputName.size() + TempSuffix.size() + TempLetters)
+    if (outputName.empty() || entry.size() != outputName.size() + TempNameSuffix.size() + TempNameLetters)
         return false;
     if (entry.substr(0, outputName.size()) != outputName ||
-        entry.substr(outputName.size(), TempSuffix.size()) != TempSuffix)
+        entry.substr(outputName.size(), TempNameSuffix.size()) != TempNameSuffix)
         return false;
-    for (const char c : entry.substr(outputName.size() + TempSuffix.size()))
+    for (const char c : entry.substr(outputName.size() + TempNameSuffix.size()))
         if (!IsLetterOrDigit(c))
             return false;
     return true;

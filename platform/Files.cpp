@@ -86,7 +86,7 @@ bool SameFile(const std::string& A, const std::string& B)
 
 int FileCreateTemp(const std::string& Near, std::string& TempName)
 {
-    std::string pattern = Near + ".tmp-XXXXXX";
+    std::string pattern = Near + std::string(TempNameSuffix) + std::string(TempNameLetters, 'X');
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return -1;

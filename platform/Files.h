@@ -4,6 +4,7 @@
 // negative on failure.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Stream.h"   // fmOpenRead and the other open modes
 
@@ -23,6 +24,9 @@ bool SameFile(const std::string& A, const std::string& B);
 // Creates a new empty file beside Near (same directory), named after it,
 // with the permissions a created file gets; stores its name in TempName.
 int FileCreateTemp(const std::string& Near, std::string& TempName);
+// The name FileCreateTemp gives: Near, this suffix, then that many letters or digits.
+constexpr std::string_view TempNameSuffix = ".tmp-";
+constexpr std::size_t TempNameLetters = 6;
 // Pushes written data to the disk; false on failure.
 bool FileFlush(int Handle);
 
