@@ -1,5 +1,5 @@
 #pragma once
-// Scratch directories and whole-file reads for the engine tests.
+// Scratch directories and whole-file reads and writes for the tests.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-// Child process of the engine tests.
+// Child process of the tests on tables: another program beside the test.
 //   pack_crash_helper TABLE STEP
 //     opens a table and packs it, killing itself (SIGKILL, no clean-up of any
 //     kind) right after the given step; with STEP -1 it just holds the table

@@ -1,6 +1,6 @@
 #pragma once
-// Child processes of the engine tests: the helper program (pack_crash_helper)
-// run as another program beside the test.
+// Child processes of the tests: helper programs (pack_crash_helper, a
+// program's own crash helper) run as another program beside the test.
 #include <string>
 #include <sys/types.h>
 #include <vector>

@@ -12,8 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-namespace dbase {
-
 class DuplicateGroups {
 public:
     // Adds the next record's key; true when an earlier record has the same.
@@ -33,5 +31,3 @@ private:
     std::vector<std::uint32_t> FRank;                      // record -> place in its group
     std::vector<std::uint32_t> FCount;                     // group -> records
 };
-
-} // namespace dbase

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-namespace dbase {
-
 bool DuplicateGroups::Add(const std::string& key)
 {
     auto it = FGroupOf.find(key);
@@ -40,5 +38,3 @@ void DuplicateGroups::Walk(const std::function<bool(std::size_t, std::size_t)>& 
         }
     }
 }
-
-} // namespace dbase

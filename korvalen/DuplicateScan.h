@@ -44,7 +44,7 @@ private:
 
     TTable& FTable;
     std::array<TStringField*, 3> FKeys;
-    dbase::DuplicateGroups FGroups;
+    DuplicateGroups FGroups;
     std::vector<void*> FMarks; // bookmark of each later equal, by visit index
     std::string FKey;
     std::chrono::steady_clock::time_point FLastProgress;

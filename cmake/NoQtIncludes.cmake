@@ -1,0 +1,53 @@
+# cmake -DDIR=<folder> [-DLAYER=<folder>] -P NoQtIncludes.cmake
+# Fails when a source file under DIR includes a Qt header (<QString>,
+# <QtCore/...>, <qglobal.h>) or, with LAYER, one of the headers of that
+# folder (the layer on Qt, whose headers bring Qt in). Each offending include
+# is named with its file.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT DIR OR NOT IS_DIRECTORY "${DIR}")
+  message(FATAL_ERROR "no folder to check: '${DIR}'")
+endif()
+file(GLOB_RECURSE sources "${DIR}/*.h" "${DIR}/*.hpp" "${DIR}/*.cpp" "${DIR}/*.cc")
+if(NOT sources)
+  message(FATAL_ERROR "no source file under ${DIR}")
+endif()
+set(layer_headers)
+if(LAYER)
+  file(GLOB layer_headers RELATIVE "${LAYER}" "${LAYER}/*.h")
+endif()
+# A header of the checked folder itself is its own, whatever its name.
+set(own_headers)
+foreach(src IN LISTS sources)
+  get_filename_component(leaf "${src}" NAME)
+  list(APPEND own_headers "${leaf}")
+endforeach()
+
+set(found)
+foreach(src IN LISTS sources)
+  file(STRINGS "${src}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*([<\"][^>\"]*[>\"]).*$" "\\1" header "${line}")
+    string(REGEX REPLACE "^[<\"](.*)[>\"]$" "\\1" name "${header}")
+    set(bad FALSE)
+    if(name MATCHES "^Q" OR name MATCHES "^Qt[A-Za-z]*/" OR name MATCHES "^q[a-z0-9_]*\\.h$")
+      set(bad TRUE)
+    else()
+      get_filename_component(leaf "${name}" NAME)
+      if(leaf IN_LIST layer_headers AND NOT leaf IN_LIST own_headers)
+        set(bad TRUE)
+      endif()
+    endif()
+    if(bad)
+      file(RELATIVE_PATH shown "${DIR}" "${src}")
+      list(APPEND found "${shown} includes ${header}")
+    endif()
+  endforeach()
+endforeach()
+
+if(found)
+  list(JOIN found "\n  " lines)
+  message(FATAL_ERROR "Qt headers where none may be:\n  ${lines}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} files, none includes a Qt header")
