@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kDemoName = "Base de démonstration";
-const char* const kVersion = "QIR11 - Sauvegarde et récupération";
+// The product's version and name: the caption of both programs' windows.
+const char* const kVersion = "QIR11";
 const char* const kSettingsFile = "qirsyst.ini";
 
 using Section = std::map<std::string, std::string>;

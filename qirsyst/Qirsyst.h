@@ -6,9 +6,11 @@
 //
 // State lives in the settings directory: $QIRSYST_HOME when set, else
 // ~/.local/share/qirsyst. Its "qirsyst.ini" (section General) holds the
-// current base (keys "base" = directory, "nom" = name) and the colours
-// (keys couleur1..couleur4, decimal, default 15007485). With no base set,
-// the current base is the demo base in <settings>/demo.
+// current base (keys "base" = directory, "nom" = name); with no base set,
+// the current base is the demo base in <settings>/demo. The colour
+// functions read the settings file the caller names (QIR2.INI), in the same
+// directory: section General, keys couleur1..couleur4, decimal, each
+// function with its own default when the key is missing.
 #include "Graphics.h"
 
 #include <cstdint>

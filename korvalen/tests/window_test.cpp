@@ -151,6 +151,7 @@ TEST_F(DoubleTest, StartsOnTheCurrentBaseWithItsStoredLayout)
     TQirText t{};
     VERSIONETNOM(t);
     EXPECT_EQ(f->Caption(), FromQirText(t));
+    EXPECT_EQ(f->Caption(), "QIR11");
     NOMBASE(t);
     EXPECT_EQ(f->baseencours->Caption(), FromQirText(t));
     EXPECT_TRUE(script.Boxes.empty());

@@ -57,6 +57,7 @@ TEST_F(QirsystTest, TextsOfTheDemoBaseWhenNothingIsSet)
         {BASELIVR, "demo/livres.dbf", nullptr}, {BASEDOC, "demo/document.dbf", nullptr},
         {BASEELEV, "demo/eleves.dbf", nullptr}, {BASELECTEUR, "demo/lecteurs.dbf", nullptr},
         {QUELDIR, "", nullptr},                 {NOMBASE, "", "Base de démonstration"},
+        {VERSIONETNOM, "", "QIR11"},
     };
     for (const Case& c : cases) {
         const std::string want = c.expected ? std::string(c.expected) : H() + c.suffix;

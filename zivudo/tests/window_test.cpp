@@ -94,6 +94,7 @@ TEST_F(WindowTest, CreationTakesCaptionNameAndColoursFromTheLibrary)
     TQirText t{}, ini{};
     VERSIONETNOM(t);
     EXPECT_EQ(form->Caption(), FromQirText(t));
+    EXPECT_EQ(form->Caption(), "QIR11");
     EXPECT_NE(form->Caption(), "Form1");
     EXPECT_EQ(form->nombas->Caption(), "Base de démonstration");
     ToQirText("QIR2.INI", ini);
