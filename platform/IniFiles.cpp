@@ -1,6 +1,7 @@
 #include "IniFiles.h"
 
 #include "Exception.h"
+#include "Files.h"
 #include "SysUtils.h"
 
 #include <algorithm>
@@ -24,27 +25,154 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+// What one line of the file is, as reading and writing both see it.
+struct TIniLine {
+    enum TKind { ilOther, ilSection, ilKey } Kind = ilOther;
+    std::string Name;  // lower case: the section's or the key's
+    std::string Value; // a key's
+};
+
+TIniLine Classify(const std::string& line)
+{
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == ';')
+        return {};
+    if (t[0] == '[') {
+        const auto close = t.find(']');
+        return {TIniLine::ilSection, Lower(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1))), {}};
+    }
+    const auto eq = t.find('=');
+    if (eq == std::string::npos)
+        return {};
+    return {TIniLine::ilKey, Lower(Trim(t.substr(0, eq))), Trim(t.substr(eq + 1))};
+}
+
+// The file's lines, each with its line end ("\n", "\r\n"; none for a last
+// line without one).
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto nl = text.find('\n', start);
+        const std::size_t end = nl == std::string::npos ? text.size() : nl + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+std::string WithoutEnd(const std::string& line)
+{
+    std::size_t n = line.size();
+    if (n > 0 && line[n - 1] == '\n')
+        --n;
+    if (n > 0 && line[n - 1] == '\r')
+        --n;
+    return line.substr(0, n);
+}
+
+// Empty when the file cannot be read (missing, or a directory).
+std::string ReadWhole(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    std::string text;
+    char buffer[4096];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+        text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+bool Breaks(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// Whether the lines written for the section and the key read back as them.
+bool ReadsBack(const std::string& section, const std::string& key, const std::string& value)
+{
+    if (Breaks(section) || Breaks(key) || Breaks(value))
+        return false;
+    const TIniLine s = Classify("[" + section + "]");
+    const TIniLine k = Classify(key + "=" + value);
+    return s.Kind == TIniLine::ilSection && s.Name == Lower(Trim(section)) && !s.Name.empty() &&
+           k.Kind == TIniLine::ilKey && k.Name == Lower(Trim(key)) && !k.Name.empty() && k.Value == Trim(value);
+}
+
+bool HasEnd(const std::string& line) { return !line.empty() && line.back() == '\n'; }
+
+// Where a key of the section goes: on its line (the first one in a section
+// of that name), else after the last line that is not blank of the first
+// section of that name; npos with neither.
+struct TPlace {
+    std::size_t Line = std::string::npos;
+    bool Replace = false;
+};
+
+TPlace PlaceOf(const std::vector<std::string>& lines, const std::string& section, const std::string& key)
+{
+    TPlace end;
+    bool inside = false, first = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TIniLine l = Classify(lines[i]);
+        if (l.Kind == TIniLine::ilSection) {
+            inside = l.Name == section;
+            first = inside && end.Line == std::string::npos;
+            if (first)
+                end.Line = i + 1;
+        } else if (inside && l.Kind == TIniLine::ilKey && l.Name == key) {
+            return {i, true};
+        } else if (first && !Trim(lines[i]).empty()) {
+            end.Line = i + 1;
+        }
+    }
+    return end;
+}
+
+// The text with each key set in the section.
+std::string WithValues(const std::string& text, const std::string& section,
+                       const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::vector<std::string> lines = SplitLines(text);
+    // New lines end the way the file's first line does.
+    const std::string eol = !lines.empty() && WithoutEnd(lines[0]) + "\r\n" == lines[0] ? "\r\n" : "\n";
+    for (const auto& [key, value] : values) {
+        const std::string line = key + "=" + value;
+        const TPlace place = PlaceOf(lines, Lower(Trim(section)), Lower(Trim(key)));
+        if (place.Replace) {
+            lines[place.Line] = line + lines[place.Line].substr(WithoutEnd(lines[place.Line]).size());
+            continue;
+        }
+        const std::size_t at = place.Line == std::string::npos ? lines.size() : place.Line;
+        if (at > 0 && !HasEnd(lines[at - 1]))
+            lines[at - 1] += eol;
+        std::vector<std::string> added;
+        if (place.Line == std::string::npos)
+            added.push_back("[" + section + "]" + eol);
+        added.push_back(line + eol);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+    std::string out;
+    for (const std::string& l : lines)
+        out += l;
+    return out;
+}
+
 } // namespace
 
 TIniFile::TIniFile(const std::string& fileName) : FFileName(fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    std::string line, section;
-    while (std::getline(in, line)) {
-        const std::string t = Trim(line);
-        if (t.empty() || t[0] == ';')
-            continue;
-        if (t[0] == '[') {
-            const auto close = t.find(']');
-            section = Lower(Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)));
-            continue;
-        }
-        const auto eq = t.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string k = section + '\n' + Lower(Trim(t.substr(0, eq)));
-        // The first of two equal keys counts, as the system's reader does.
-        FValues.emplace(k, Trim(t.substr(eq + 1)));
+    Parse(ReadWhole(fileName));
+}
+
+void TIniFile::Parse(const std::string& text)
+{
+    FValues.clear();
+    std::string section;
+    for (const std::string& line : SplitLines(text)) {
+        const TIniLine l = Classify(line);
+        if (l.Kind == TIniLine::ilSection)
+            section = l.Name;
+        else if (l.Kind == TIniLine::ilKey)
+            // The first of two equal keys counts, as the system's reader does.
+            FValues.emplace(section + '\n' + l.Name, l.Value);
     }
 }
 
@@ -65,4 +193,33 @@ int TIniFile::ReadInteger(const std::string& section, const std::string& key, in
     } catch (const Exception&) {
         return defaultValue;
     }
+}
+
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
+{
+    WriteStrings(section, {{key, value}});
+}
+
+void TIniFile::WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    const std::string failure = "Cannot write the settings file " + FFileName;
+    for (const auto& [key, value] : values)
+        if (!ReadsBack(section, key, value))
+            throw Exception(failure);
+    // From the file as it is now, so that what others wrote since it was
+    // read stays.
+    const std::string text = WithValues(ReadWhole(FFileName), section, values);
+    std::string temp;
+    const int h = FileCreateTemp(FFileName, temp);
+    if (h < 0)
+        throw Exception(failure);
+    const bool written = _hwrite(h, text.data(), static_cast<std::int32_t>(text.size())) ==
+                         static_cast<std::int32_t>(text.size());
+    const bool flushed = written && FileFlush(h);
+    const bool closed = _lclose(h) == 0;
+    if (!flushed || !closed || !RenameFile(temp, FFileName)) {
+        DeleteFile(temp);
+        throw Exception(failure);
+    }
+    Parse(text);
 }

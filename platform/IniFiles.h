@@ -1,9 +1,13 @@
 #pragma once
-// TIniFile: reads values of a Windows INI text file ("[Section]" lines and
+// TIniFile: values of a Windows INI text file ("[Section]" lines and
 // "key=value" lines; names compared without regard to letter case). A
-// missing file, section or key gives the default.
+// missing file, section or key gives the default when read. A write goes
+// to the file at once, every other line of it staying as it was, and
+// replaces the file whole: a reader sees the old file or the new one.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class TIniFile {
 public:
@@ -13,7 +17,19 @@ public:
     // The value converted as a whole; the default when missing or not an integer.
     int ReadInteger(const std::string& section, const std::string& key, int defaultValue) const;
 
+    // Sets the key's value: on its line where the key stands (the first
+    // one, which is the one read), else on a new line at the end of the
+    // section, else in a new section at the end of the file. Raises
+    // Exception when the file cannot be written, or when the section, key
+    // or value would not read back as written (a line break, "=" in the
+    // key, an empty name); the file is then as it was.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Several keys of one section, in one replacement of the file: a
+    // reader never sees some of them changed and not the others.
+    void WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
+
 private:
+    void Parse(const std::string& text);
     std::string FFileName;
     std::map<std::string, std::string> FValues; // "section\nkey" in lower case
 };

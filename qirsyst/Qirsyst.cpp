@@ -1,13 +1,12 @@
 #include "Qirsyst.h"
 
 #include "Dialogs.h"
+#include "Exception.h"
+#include "IniFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -18,48 +17,6 @@ const char* const kDemoName = "Base de démonstration";
 // The product's version and name: the caption of both programs' windows.
 const char* const kVersion = "QIR11";
 const char* const kSettingsFile = "qirsyst.ini";
-
-using Section = std::map<std::string, std::string>;
-
-std::string Trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// Keys of one section of an INI file, names compared without case.
-Section ReadSection(const std::string& path, const std::string& section)
-{
-    Section keys;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[') {
-            const auto close = line.find(']');
-            inside = close != std::string::npos && Lower(Trim(line.substr(1, close - 1))) == Lower(section);
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inside && eq != std::string::npos)
-            keys[Lower(Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
-    }
-    return keys;
-}
 
 std::string SettingsPath() { return qirsyst::SettingsDir() + kSettingsFile; }
 
@@ -77,12 +34,10 @@ std::string WithSlash(std::string dir)
 
 Base CurrentBase()
 {
-    const Section s = ReadSection(SettingsPath(), "General");
-    const auto dir = s.find("base");
-    if (dir != s.end() && !dir->second.empty()) {
-        const auto name = s.find("nom");
-        return {WithSlash(dir->second), name != s.end() ? name->second : fs::path(dir->second).filename().string()};
-    }
+    const TIniFile ini(SettingsPath());
+    const std::string dir = ini.ReadString("General", "base", "");
+    if (!dir.empty())
+        return {WithSlash(dir), ini.ReadString("General", "nom", fs::path(dir).filename().string())};
     return {qirsyst::SettingsDir() + "demo/", kDemoName};
 }
 
@@ -95,15 +50,7 @@ void PutPath(const std::string& path, TQirText& out) { ToQirText(path.size() <= 
 // A colour of the settings file named by the caller, in the settings directory.
 TColor Colour(const TQirText& iniName, const char* key, TColor fallback)
 {
-    const Section s = ReadSection(qirsyst::SettingsDir() + FromQirText(iniName), "General");
-    const auto it = s.find(key);
-    if (it == s.end())
-        return fallback;
-    try {
-        return static_cast<TColor>(std::stol(it->second));
-    } catch (...) {
-        return fallback;
-    }
+    return static_cast<TColor>(TIniFile(qirsyst::SettingsDir() + FromQirText(iniName)).ReadInteger("General", key, fallback));
 }
 
 } // namespace
@@ -136,50 +83,13 @@ void SetCurrentBase(const std::string& dir, const std::string& name)
 {
     std::error_code ec;
     fs::create_directories(SettingsDir(), ec);
-    // Other sections and keys of the file stay as they were.
-    std::vector<std::string> lines;
-    {
-        std::ifstream in(SettingsPath(), std::ios::binary);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
+    // Both keys in one write: the base and its name never disagree. Other
+    // sections and keys of the file stay as they were. A file that cannot
+    // be written keeps the current base, and the library tells no caller.
+    try {
+        TIniFile(SettingsPath()).WriteStrings("General", {{"base", dir}, {"nom", name}});
+    } catch (const Exception&) {
     }
-    std::vector<std::string> out;
-    bool inGeneral = false, written = false;
-    auto writeKeys = [&] {
-        out.push_back("base=" + dir);
-        out.push_back("nom=" + name);
-        written = true;
-    };
-    for (const std::string& raw : lines) {
-        const std::string line = Trim(raw);
-        if (!line.empty() && line.front() == '[') {
-            if (inGeneral && !written)
-                writeKeys();
-            inGeneral = Lower(line) == "[general]";
-            out.push_back(raw);
-            continue;
-        }
-        const std::string key = Lower(Trim(line.substr(0, line.find('='))));
-        if (inGeneral && (key == "base" || key == "nom"))
-            continue;
-        out.push_back(raw);
-    }
-    if (inGeneral && !written)
-        writeKeys();
-    if (!written) {
-        out.push_back("[General]");
-        writeKeys();
-    }
-    const std::string tmp = SettingsPath() + ".new";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        for (const std::string& l : out)
-            f << l << '\n';
-        if (!f.flush())
-            return;
-    }
-    fs::rename(tmp, SettingsPath(), ec);
 }
 
 } // namespace qirsyst

@@ -107,6 +107,13 @@ TEST_F(QirsystTest, ColoursFromTheNamedSettingsFileOrDefaults)
     EXPECT_EQ(COULFOND(ini), 2);
     EXPECT_EQ(COULBOITE(ini), 4);
     EXPECT_EQ(COULGRILLE(ini), 3);
+    // Read through TIniFile, like KORVALEN's colours: the first of two
+    // equal keys counts, and a value that is not wholly a number gives the
+    // default.
+    std::ofstream(home / "QIR2.INI") << "[General]\ncouleur1=12abc\ncouleur2=$FF\ncouleur3=7\ncouleur3=8\n";
+    EXPECT_EQ(COULTEXTE(ini), clBlack);
+    EXPECT_EQ(COULFOND(ini), 255);
+    EXPECT_EQ(COULGRILLE(ini), 7);
 }
 
 TEST_F(QirsystTest, ChoiceChangesTheCurrentBaseAndCancelKeepsIt)
