@@ -1,14 +1,11 @@
 // The stored form of Tdouble: its components in the order the form creates
 // them, each with its property values in stored order, applied through the
 // components' own setters as a form reader does.
-#include "Application.h"
-#include "StoredForm.h"
 #include "Doubles.h"
 
-#include <functional>
-#include <map>
-#include <stdexcept>
-#include <variant>
+#include "StoredForm.h"
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -144,46 +141,6 @@ const std::vector<StoredComponent>& StoredForm()
     return form;
 }
 
-TComponent* CreateComponent(Tdouble& f, const StoredComponent& s)
-{
-    const std::string n = s.name;
-    auto make = [&](auto*& field) {
-        using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
-        field = new T(&f);
-        field->SetName(n);
-        return static_cast<TComponent*>(field);
-    };
-    if (n == "double")
-        return &f;
-#define KV_MAKE(x)                                                                                                     \
-    if (n == #x)                                                                                                       \
-        return make(f.x);
-    KV_MAKE(Notebook) KV_MAKE(nomeleve) KV_MAKE(DBText5) KV_MAKE(DBText6) KV_MAKE(DBNavigator2)
-    KV_MAKE(titrelivres) KV_MAKE(Auteurlivres) KV_MAKE(editeurlivres) KV_MAKE(Navilivres)
-    KV_MAKE(sujetdoc) KV_MAKE(DBText2) KV_MAKE(DBText3) KV_MAKE(DBNavigator1) KV_MAKE(motnoir)
-    KV_MAKE(Panel1) KV_MAKE(baseencours) KV_MAKE(automatic) KV_MAKE(Manuel)
-    KV_MAKE(btnautrelivre) KV_MAKE(btnuneautre) KV_MAKE(Btnsupprim) KV_MAKE(Btncompak)
-    KV_MAKE(Talivres) KV_MAKE(TalivresTITRE) KV_MAKE(TalivresAUTEUR) KV_MAKE(TalivresEDITEUR) KV_MAKE(Datalivres)
-    KV_MAKE(Tadoc) KV_MAKE(TadocSUJET) KV_MAKE(TadocDOCUMENT) KV_MAKE(TadocNUMERO) KV_MAKE(Datadoc)
-    KV_MAKE(Taeleve) KV_MAKE(TaeleveNOM) KV_MAKE(TaelevePRENOM) KV_MAKE(TaeleveCLASSE) KV_MAKE(Dataeleve)
-    KV_MAKE(BalloonHint1) KV_MAKE(OpenDialog)
-#undef KV_MAKE
-    throw std::logic_error("Unknown stored component " + n);
-}
-
-TNotifyEvent Method(Tdouble& f, const std::string& name)
-{
-    using M = void (Tdouble::*)(TComponent*);
-    static const std::map<std::string, M> methods = {
-        {"FormCreate", &Tdouble::FormCreate},       {"btnautrelivreClick", &Tdouble::btnautrelivreClick},
-        {"btnuneautreClick", &Tdouble::btnuneautreClick}, {"BtncompakClick", &Tdouble::BtncompakClick},
-        {"BtnsupprimClick", &Tdouble::BtnsupprimClick},
-    };
-    const M m = methods.at(name);
-    return [&f, m](TComponent* sender) { (f.*m)(sender); };
-}
-
-
 std::vector<std::string> SplitBars(const std::string& s)
 {
     std::vector<std::string> out(1);
@@ -195,16 +152,17 @@ std::vector<std::string> SplitBars(const std::string& s)
     return out;
 }
 
-void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string, TComponent*>& made)
+// The properties of the form's own classes; references name components of
+// the form, made already.
+bool ApplyOwn(TComponent* c, const Prop& p, const TMadeComponents& made)
 {
     const std::string name = p.name;
-    auto* control = dynamic_cast<TControl*>(c);
     auto* table = dynamic_cast<TTable*>(c);
     auto* text = dynamic_cast<TDBText*>(c);
     auto* nav = dynamic_cast<TDBNavigator*>(c);
     auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
-    if (ApplyCommonProperty(c, p) || ApplyBalloonHintProperty(c, p))
-        return;
+    if (ApplyBalloonHintProperty(c, p))
+        return true;
     if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
         dynamic_cast<TTabbedNotebook*>(c)->SetHelpContext(Int(p.value));
     } else if (name == "Pages" && dynamic_cast<TTabbedNotebook*>(c)) {
@@ -239,41 +197,43 @@ void Apply(Tdouble& f, TComponent* c, const Prop& p, const std::map<std::string,
         TBitmap face;
         DrawFacePicture(face);
         dynamic_cast<TShadowButton*>(c)->SetBitmap(&face);
-    } else if (name == "OnClick" && control) {
-        control->OnClick = Dispatched(Method(f, Str(p.value)));
-    } else if (name == "OnCreate") {
-        f.OnCreate = Method(f, Str(p.value));
     } else {
-        throw std::logic_error("Unknown stored property " + name);
+        return false;
     }
+    return true;
 }
 
 } // namespace
 
-void LoadStoredForm(Tdouble& form)
+void LoadStoredForm(Tdouble& f)
 {
-    std::map<std::string, TComponent*> made;
-    std::vector<TComponent*> order;
-    // References to components stored later (the data sources) are resolved
-    // once every component exists, as a form reader's fixups do.
-    for (const StoredComponent& s : StoredForm()) {
-        TComponent* c = CreateComponent(form, s);
-        c->BeginLoading();
-        made[s.name] = c;
-    }
-    for (const StoredComponent& s : StoredForm()) {
-        TComponent* c = made.at(s.name);
-        if (s.parent)
-            if (auto* control = dynamic_cast<TControl*>(c)) {
-                const std::string parent = s.parent;
-                TWinControl* p = parent.size() == 1 ? form.Notebook->Page(parent[0] - '0')
-                                                    : dynamic_cast<TWinControl*>(made.at(parent));
-                control->SetParent(p);
-            }
-        for (const Prop& p : s.props)
-            Apply(form, c, p, made);
-        order.push_back(c);
-    }
-    for (TComponent* c : order)
-        c->EndLoading();
+    TFormClass form;
+    form.Fields = {
+        STORED_FIELD(f, Notebook),       STORED_FIELD(f, nomeleve),        STORED_FIELD(f, DBText5),
+        STORED_FIELD(f, DBText6),        STORED_FIELD(f, DBNavigator2),    STORED_FIELD(f, titrelivres),
+        STORED_FIELD(f, Auteurlivres),   STORED_FIELD(f, editeurlivres),   STORED_FIELD(f, Navilivres),
+        STORED_FIELD(f, sujetdoc),       STORED_FIELD(f, DBText2),         STORED_FIELD(f, DBText3),
+        STORED_FIELD(f, DBNavigator1),   STORED_FIELD(f, motnoir),         STORED_FIELD(f, Panel1),
+        STORED_FIELD(f, baseencours),    STORED_FIELD(f, automatic),       STORED_FIELD(f, Manuel),
+        STORED_FIELD(f, btnautrelivre),  STORED_FIELD(f, btnuneautre),     STORED_FIELD(f, Btnsupprim),
+        STORED_FIELD(f, Btncompak),      STORED_FIELD(f, Talivres),        STORED_FIELD(f, TalivresTITRE),
+        STORED_FIELD(f, TalivresAUTEUR), STORED_FIELD(f, TalivresEDITEUR), STORED_FIELD(f, Datalivres),
+        STORED_FIELD(f, Tadoc),          STORED_FIELD(f, TadocSUJET),      STORED_FIELD(f, TadocDOCUMENT),
+        STORED_FIELD(f, TadocNUMERO),    STORED_FIELD(f, Datadoc),         STORED_FIELD(f, Taeleve),
+        STORED_FIELD(f, TaeleveNOM),     STORED_FIELD(f, TaelevePRENOM),   STORED_FIELD(f, TaeleveCLASSE),
+        STORED_FIELD(f, Dataeleve),      STORED_FIELD(f, BalloonHint1),    STORED_FIELD(f, OpenDialog),
+    };
+    form.Handlers = {
+        {"FormCreate", Handler(f, &Tdouble::FormCreate)},
+        {"btnautrelivreClick", Handler(f, &Tdouble::btnautrelivreClick)},
+        {"btnuneautreClick", Handler(f, &Tdouble::btnuneautreClick)},
+        {"BtncompakClick", Handler(f, &Tdouble::BtncompakClick)},
+        {"BtnsupprimClick", Handler(f, &Tdouble::BtnsupprimClick)},
+    };
+    form.Apply = ApplyOwn;
+    // The notebook's pages are stored by their numbers.
+    form.Parent = [&f](const std::string& name) -> TWinControl* {
+        return name.size() == 1 ? f.Notebook->Page(name[0] - '0') : nullptr;
+    };
+    Load(f, StoredForm(), form);
 }

@@ -7,6 +7,8 @@
 #include "Graphics.h"
 #include "Label.h"
 
+#include <stdexcept>
+
 namespace storedform {
 
 bool ApplyCommonProperty(TComponent* c, const Prop& p)
@@ -66,6 +68,65 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
 TNotifyEvent Dispatched(TNotifyEvent handler)
 {
     return [handler = std::move(handler)](TComponent* sender) { Application->Dispatch([&] { handler(sender); }); };
+}
+
+namespace {
+
+void ApplyProperty(TForm& form, const TFormClass& formClass, TComponent* c, const Prop& p, const TMadeComponents& made)
+{
+    if (ApplyCommonProperty(c, p) || (formClass.Apply && formClass.Apply(c, p, made)))
+        return;
+    const std::string name = p.name;
+    auto* control = dynamic_cast<TControl*>(c);
+    if (name == "OnClick" && control)
+        control->OnClick = Dispatched(formClass.Handlers.at(Str(p.value)));
+    else if (name == "OnCreate")
+        form.OnCreate = formClass.Handlers.at(Str(p.value));
+    else if (name == "OnPaint")
+        form.OnPaint = formClass.Handlers.at(Str(p.value));
+    else
+        throw std::logic_error("Unknown stored property " + name);
+}
+
+TWinControl* ParentNamed(const TFormClass& formClass, const std::string& name, const TMadeComponents& made)
+{
+    if (const auto it = made.find(name); it != made.end())
+        return dynamic_cast<TWinControl*>(it->second);
+    if (TWinControl* parent = formClass.Parent ? formClass.Parent(name) : nullptr)
+        return parent;
+    throw std::logic_error("Unknown stored parent " + name);
+}
+
+} // namespace
+
+void Load(TForm& form, const std::vector<StoredComponent>& stored, const TFormClass& formClass)
+{
+    TMadeComponents made;
+    std::vector<TComponent*> order;
+    // References to components stored later (data sources) are resolved
+    // once every component exists, as a form reader's fixups do.
+    for (const StoredComponent& s : stored) {
+        TComponent* c = &form;
+        if (&s != &stored.front()) {
+            const auto field = formClass.Fields.find(s.name);
+            if (field == formClass.Fields.end())
+                throw std::logic_error(std::string("Unknown stored component ") + s.name);
+            c = field->second(form, s.name);
+        }
+        c->BeginLoading();
+        made[s.name] = c;
+        order.push_back(c);
+    }
+    for (const StoredComponent& s : stored) {
+        TComponent* c = made.at(s.name);
+        if (s.parent)
+            if (auto* control = dynamic_cast<TControl*>(c))
+                control->SetParent(ParentNamed(formClass, s.parent, made));
+        for (const Prop& p : s.props)
+            ApplyProperty(form, formClass, c, p, made);
+    }
+    for (TComponent* c : order)
+        c->EndLoading();
 }
 
 } // namespace storedform

@@ -3,13 +3,9 @@
 // components' own setters as a form reader does.
 #include "Unit1.h"
 
-#include "Application.h"
 #include "StoredForm.h"
 
-#include <functional>
-#include <map>
-#include <stdexcept>
-#include <variant>
+#include <string>
 #include <vector>
 
 namespace {
@@ -17,6 +13,20 @@ namespace {
 using namespace storedform;
 
 const int FontBold = fsBold;
+
+// The four table choices share their look.
+std::vector<Prop> Led(Bounds b, const char* caption, bool checked, int tab)
+{
+    return {{"Bounds", b},
+            {"Caption", std::string(caption)},
+            {"Checked", checked},
+            {"Font.Color", static_cast<int>(clBlack)},
+            {"Font.Height", -19},
+            {"Font.Name", std::string("Arial")},
+            {"Font.Style", FontBold},
+            {"ParentFont", false},
+            {"TabOrder", tab}};
+}
 
 const std::vector<StoredComponent>& StoredForm()
 {
@@ -58,36 +68,9 @@ const std::vector<StoredComponent>& StoredForm()
           {"Font.Name", std::string("Arial")},
           {"Font.Style", FontBold},
           {"ParentFont", false}}},
-        {"ledeleve", "TLEDRadioButton", "Form1",
-         {{"Bounds", Bounds{16, 64, 129, 17}},
-          {"Caption", std::string("Les élèves")},
-          {"Checked", true},
-          {"Font.Color", static_cast<int>(clBlack)},
-          {"Font.Height", -19},
-          {"Font.Name", std::string("Arial")},
-          {"Font.Style", FontBold},
-          {"ParentFont", false},
-          {"TabOrder", 1}}},
-        {"ledlivre", "TLEDRadioButton", "Form1",
-         {{"Bounds", Bounds{16, 112, 121, 17}},
-          {"Caption", std::string("Les livres")},
-          {"Checked", false},
-          {"Font.Color", static_cast<int>(clBlack)},
-          {"Font.Height", -19},
-          {"Font.Name", std::string("Arial")},
-          {"Font.Style", FontBold},
-          {"ParentFont", false},
-          {"TabOrder", 2}}},
-        {"leddocument", "TLEDRadioButton", "Form1",
-         {{"Bounds", Bounds{16, 160, 169, 17}},
-          {"Caption", std::string("Les documents")},
-          {"Checked", false},
-          {"Font.Color", static_cast<int>(clBlack)},
-          {"Font.Height", -19},
-          {"Font.Name", std::string("Arial")},
-          {"Font.Style", FontBold},
-          {"ParentFont", false},
-          {"TabOrder", 3}}},
+        {"ledeleve", "TLEDRadioButton", "Form1", Led({16, 64, 129, 17}, "Les élèves", true, 1)},
+        {"ledlivre", "TLEDRadioButton", "Form1", Led({16, 112, 121, 17}, "Les livres", false, 2)},
+        {"leddocument", "TLEDRadioButton", "Form1", Led({16, 160, 169, 17}, "Les documents", false, 3)},
         {"compresseur", "Tlzrw1", "Form1",
          {{"Bounds", Bounds{0, 261, 389, 41}},
           {"Align", static_cast<int>(alBottom)},
@@ -107,16 +90,7 @@ const std::vector<StoredComponent>& StoredForm()
           {"Caption", std::string("Récupération")},
           {"TabOrder", 6},
           {"OnClick", std::string("recuperationClick")}}},
-        {"ledlecteur", "TLEDRadioButton", "Form1",
-         {{"Bounds", Bounds{16, 208, 177, 17}},
-          {"Caption", std::string("Les lecteurs")},
-          {"Checked", false},
-          {"Font.Color", static_cast<int>(clBlack)},
-          {"Font.Height", -19},
-          {"Font.Name", std::string("Arial")},
-          {"Font.Style", FontBold},
-          {"ParentFont", false},
-          {"TabOrder", 7}}},
+        {"ledlecteur", "TLEDRadioButton", "Form1", Led({16, 208, 177, 17}, "Les lecteurs", false, 7)},
         {"BalloonHint1", "TBalloonHint", nullptr,
          {{"BorderColor", static_cast<int>(clBlack)},
           {"Color", 8454143},
@@ -138,54 +112,12 @@ const std::vector<StoredComponent>& StoredForm()
     return form;
 }
 
-// Creates the component of the given class into its field of the form.
-TComponent* CreateComponent(TForm1& f, const StoredComponent& s)
-{
-    const std::string n = s.name;
-    auto make = [&](auto*& field) {
-        using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
-        field = new T(&f);
-        field->SetName(n);
-        return static_cast<TComponent*>(field);
-    };
-    if (n == "Form1")
-        return &f;
-    if (n == "Panel1") return make(f.Panel1);
-    if (n == "btnquitte") return make(f.btnquitte);
-    if (n == "btnchangebase") return make(f.btnchangebase);
-    if (n == "nombas") return make(f.nombas);
-    if (n == "ledeleve") return make(f.ledeleve);
-    if (n == "ledlivre") return make(f.ledlivre);
-    if (n == "leddocument") return make(f.leddocument);
-    if (n == "compresseur") return make(f.compresseur);
-    if (n == "sauvegarde") return make(f.sauvegarde);
-    if (n == "recuperation") return make(f.recuperation);
-    if (n == "ledlecteur") return make(f.ledlecteur);
-    if (n == "BalloonHint1") return make(f.BalloonHint1);
-    if (n == "SaveDialogue") return make(f.SaveDialogue);
-    if (n == "dialogue") return make(f.dialogue);
-    throw std::logic_error("Unknown stored component " + n);
-}
-
-TNotifyEvent Method(TForm1& f, const std::string& name)
-{
-    using M = void (TForm1::*)(TComponent*);
-    static const std::map<std::string, M> methods = {
-        {"FormCreate", &TForm1::FormCreate},           {"btnquitteClick", &TForm1::btnquitteClick},
-        {"btnchangebaseClick", &TForm1::btnchangebaseClick}, {"FormPaint", &TForm1::FormPaint},
-        {"sauvegardeClick", &TForm1::sauvegardeClick},  {"recuperationClick", &TForm1::recuperationClick},
-    };
-    const M m = methods.at(name);
-    return [&f, m](TComponent* sender) { (f.*m)(sender); };
-}
-
-
-void Apply(TForm1& f, TComponent* c, const Prop& p)
+// The properties of the form's own classes.
+bool ApplyOwn(TComponent* c, const Prop& p)
 {
     const std::string name = p.name;
-    auto* control = dynamic_cast<TControl*>(c);
-    if (ApplyCommonProperty(c, p) || ApplyBalloonHintProperty(c, p))
-        return;
+    if (ApplyBalloonHintProperty(c, p))
+        return true;
     if (name == "Glyph" && dynamic_cast<TSpeedButton*>(c)) {
         TBitmap glyph;
         if (Str(p.value) == "door")
@@ -197,34 +129,32 @@ void Apply(TForm1& f, TComponent* c, const Prop& p)
         dynamic_cast<TSpeedButton*>(c)->SetNumGlyphs(Int(p.value));
     } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
         dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
-    } else if (name == "OnClick" && control) {
-        control->OnClick = Dispatched(Method(f, Str(p.value)));
-    } else if (name == "OnCreate") {
-        f.OnCreate = Method(f, Str(p.value));
-    } else if (name == "OnPaint") {
-        f.OnPaint = Method(f, Str(p.value));
     } else {
-        throw std::logic_error("Unknown stored property " + name);
+        return false;
     }
+    return true;
 }
 
 } // namespace
 
-void LoadStoredForm(TForm1& form)
+void LoadStoredForm(TForm1& f)
 {
-    std::map<std::string, TComponent*> made;
-    std::vector<TComponent*> order;
-    for (const StoredComponent& s : StoredForm()) {
-        TComponent* c = CreateComponent(form, s);
-        c->BeginLoading();
-        if (s.parent)
-            if (auto* control = dynamic_cast<TControl*>(c))
-                control->SetParent(dynamic_cast<TWinControl*>(made.at(s.parent)));
-        for (const Prop& p : s.props)
-            Apply(form, c, p);
-        made[s.name] = c;
-        order.push_back(c);
-    }
-    for (TComponent* c : order)
-        c->EndLoading();
+    TFormClass form;
+    form.Fields = {
+        STORED_FIELD(f, Panel1),       STORED_FIELD(f, btnquitte),    STORED_FIELD(f, btnchangebase),
+        STORED_FIELD(f, nombas),       STORED_FIELD(f, ledeleve),     STORED_FIELD(f, ledlivre),
+        STORED_FIELD(f, leddocument),  STORED_FIELD(f, compresseur),  STORED_FIELD(f, sauvegarde),
+        STORED_FIELD(f, recuperation), STORED_FIELD(f, ledlecteur),   STORED_FIELD(f, BalloonHint1),
+        STORED_FIELD(f, SaveDialogue), STORED_FIELD(f, dialogue),
+    };
+    form.Handlers = {
+        {"FormCreate", Handler(f, &TForm1::FormCreate)},
+        {"btnquitteClick", Handler(f, &TForm1::btnquitteClick)},
+        {"btnchangebaseClick", Handler(f, &TForm1::btnchangebaseClick)},
+        {"FormPaint", Handler(f, &TForm1::FormPaint)},
+        {"sauvegardeClick", Handler(f, &TForm1::sauvegardeClick)},
+        {"recuperationClick", Handler(f, &TForm1::recuperationClick)},
+    };
+    form.Apply = [](TComponent* c, const Prop& p, const TMadeComponents&) { return ApplyOwn(c, p); };
+    Load(f, StoredForm(), form);
 }
