@@ -28,58 +28,29 @@ std::string TSetGuard::CompressedIndex(const std::string& descriptor)
     return ReplaceLast3(descriptor, "xdm");
 }
 
-TSetGuard::TSetGuard(const std::string& descriptor) : FDescriptor(descriptor), FAside(descriptor + AsideSuffix)
+TSetGuard::TSetGuard(const std::string& descriptor) : FDescriptor(descriptor), FSite(descriptor)
 {
-    for (int round = 0;; ++round) {
-        FMarker = std::make_unique<TOperationMarker>(FDescriptor);
-        if (FMarker->State() == TOperationMarker::msInUse)
-            throw ERefused("fichier *.qir utilisé par un autre programme");
-        if (FMarker->State() != TOperationMarker::msHeld || round > 0)
-            return;
-        if (FMarker->Record().empty() && !Exists(FAside))
-            return;
-        Recover();
-        // Our own operation starts from a fresh marker.
-        FMarker->Release();
-    }
-}
-
-TSetGuard::~TSetGuard()
-{
-    if (FCommitted)
-        return; // a swap left unfinished stays recorded for the next run
-    try {
-        if (FPrepared)
-            RemoveDirectory(FAside);
-        FMarker->Release();
-    } catch (...) {
-    }
-}
-
-void TSetGuard::Recover()
-{
-    if (FMarker->Record() == kCommitted)
-        RollForward();
-    else
-        RemoveDirectory(FAside);
+    FSite.Take("fichier *.qir utilisé par un autre programme", [this](const std::string& record) {
+        if (record == kCommitted)
+            RollForward();
+        else
+            FSite.RemoveAside();
+    });
 }
 
 bool TSetGuard::Writable() const
 {
-    return FMarker->State() == TOperationMarker::msHeld;
+    return FSite.Held();
 }
 
 bool TSetGuard::PrepareAside()
 {
-    if (!Writable() || !MakeDirectory(FAside))
-        return false;
-    FPrepared = true;
-    return true;
+    return Writable() && FSite.MakeAside();
 }
 
 std::string TSetGuard::Aside(const std::string& finalPath) const
 {
-    return FAside + "/" + dbase::FileNameOf(finalPath);
+    return FSite.Aside(finalPath);
 }
 
 void TSetGuard::RollForward()
@@ -92,21 +63,15 @@ void TSetGuard::RollForward()
         FlushDirectoryOf(FDescriptor);
         Reached(steps[i]);
     }
-    RemoveDirectory(FAside);
+    FSite.RemoveAside();
 }
 
 void TSetGuard::Commit()
 {
+    std::vector<std::string> newFiles;
     for (const std::string& f : {CompressedTable(FDescriptor), CompressedIndex(FDescriptor), FDescriptor})
-        Flush(Aside(f));
-    Flush(FAside);
-    FlushDirectoryOf(FAside);
-    FMarker->Commit(kCommitted);
-    FCommitted = true;
-    Reached(TStep::SetMarkerWritten);
-    RollForward();
-    FMarker->Release();
-    Reached(TStep::SetMarkerRemoved);
+        newFiles.push_back(Aside(f));
+    FSite.Commit(newFiles, kCommitted, TStep::SetMarkerWritten, TStep::SetMarkerRemoved, [this] { RollForward(); });
 }
 
 bool TSetGuard::FilesOfAnotherSet(const std::string& descriptor)

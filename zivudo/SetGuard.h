@@ -5,9 +5,8 @@
 // else. A backup writes the new descriptor, table and index aside (in a
 // directory of its own beside the descriptor); Commit swaps them in, so the
 // descriptor's name always holds a whole set, the old or the new one.
-#include "OperationMarker.h"
+#include "OperationSite.h"
 
-#include <memory>
 #include <string>
 
 namespace backupset {
@@ -16,8 +15,7 @@ class TSetGuard {
 public:
     // Raises ERefused when another run holds the set.
     explicit TSetGuard(const std::string& descriptor);
-    // A backup not committed leaves the old set as it was.
-    ~TSetGuard();
+    // Destroyed before Commit, it leaves the old set as it was.
     TSetGuard(const TSetGuard&) = delete;
     TSetGuard& operator=(const TSetGuard&) = delete;
 
@@ -39,13 +37,9 @@ public:
     static bool FilesOfAnotherSet(const std::string& descriptor);
 
 private:
-    void Recover();
     void RollForward();
     std::string FDescriptor;
-    std::string FAside;
-    std::unique_ptr<TOperationMarker> FMarker;
-    bool FPrepared = false;
-    bool FCommitted = false;
+    TOperationSite FSite;
 };
 
 } // namespace backupset

@@ -35,39 +35,25 @@ std::string TTableGuard::IndexCopyOf(const std::string& table)
     return ReplaceLast3(IndexOf(table), "md_");
 }
 
-TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FAside(table + AsideSuffix)
+TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FSite(table)
 {
-    for (int round = 0;; ++round) {
-        FMarker = std::make_unique<TOperationMarker>(FTable);
-        if (FMarker->State() == TOperationMarker::msInUse)
-            throw ERefused(kInUse);
-        if (FMarker->State() != TOperationMarker::msHeld || round > 0)
-            break;
-        const std::string record = FMarker->Record();
-        if (record.empty() && !Exists(FAside))
-            break;
-        if (record.empty()) {
-            RemoveDirectory(FAside);
-        } else {
-            try {
-                RollForward(record);
-            } catch (const dbase::DbError& e) {
-                if (e.Code() == dbase::rc::TableInUse)
-                    throw ERefused(kInUse);
-                throw;
-            }
-            FLock.Release();
+    FSite.Take(kInUse, [this](const std::string& record) {
+        try {
+            RollForward(record);
+        } catch (const dbase::DbError& e) {
+            if (e.Code() == dbase::rc::TableInUse)
+                throw ERefused(kInUse);
+            throw;
         }
-        // Our own operation starts from a fresh marker.
-        FMarker->Release();
-    }
+        FLock.Release();
+    });
     // Refused from here on, the operation leaves no marker behind.
     try {
         Prepare(use);
     } catch (...) {
         FLock.Release();
         try {
-            FMarker->Release();
+            FSite.Marker().Release();
         } catch (...) {
         }
         throw;
@@ -97,35 +83,22 @@ void TTableGuard::Prepare(TUse use)
             RaiseIO(EACCES);
 }
 
-TTableGuard::~TTableGuard()
-{
-    if (FCommitted)
-        return; // a swap left unfinished stays recorded for the next run
-    try {
-        if (FPrepared)
-            RemoveDirectory(FAside);
-        FMarker->Release();
-    } catch (...) {
-    }
-}
-
 void TTableGuard::PrepareAside()
 {
-    if (FMarker->State() != TOperationMarker::msHeld)
-        RaiseIO(FMarker->Error() ? FMarker->Error() : EACCES);
-    if (!MakeDirectory(FAside))
+    if (!FSite.Held())
+        RaiseIO(FSite.Marker().Error() ? FSite.Marker().Error() : EACCES);
+    if (!FSite.MakeAside())
         RaiseIO(errno);
-    FPrepared = true;
 }
 
 std::string TTableGuard::AsideTable() const
 {
-    return FAside + "/" + dbase::FileNameOf(FTable);
+    return FSite.Aside(FTable);
 }
 
 std::string TTableGuard::AsideIndex() const
 {
-    return FAside + "/" + dbase::FileNameOf(IndexOf(FTable));
+    return FSite.Aside(IndexOf(FTable));
 }
 
 // The table and its index as they stand, when the table is there. A table
@@ -214,25 +187,17 @@ void TTableGuard::RollForward(const std::string& record)
         RenameLocked(AsideIndex(), index);
     FlushDirectoryOf(FTable);
     Reached(TStep::RestoreIndexRenamed);
-    RemoveDirectory(FAside);
+    FSite.RemoveAside();
 }
 
 void TTableGuard::Commit()
 {
-    Flush(AsideTable());
-    Flush(AsideIndex());
-    Flush(FAside);
-    FlushDirectoryOf(FAside);
     const bool tablePresent = FilePresent(FTable);
     const bool indexPresent = tablePresent && Exists(IndexOf(FTable));
     const std::string record = std::string(tablePresent ? kTablePresent : kTableAbsent) + "\n" +
                                (indexPresent ? kIndexPresent : kIndexAbsent);
-    FMarker->Commit(record);
-    FCommitted = true;
-    Reached(TStep::RestoreMarkerWritten);
-    RollForward(record);
-    FMarker->Release();
-    Reached(TStep::RestoreMarkerRemoved);
+    FSite.Commit({AsideTable(), AsideIndex()}, record, TStep::RestoreMarkerWritten, TStep::RestoreMarkerRemoved,
+                 [&] { RollForward(record); });
 }
 
 void TTableGuard::RecoverLeftovers(const std::string& table)

@@ -13,10 +13,9 @@
 // pack or edit changes the files mid-copy; exclusive for a restore, from
 // before the safety copies to the end, with the new files locked before
 // they take the table's names.
-#include "OperationMarker.h"
+#include "OperationSite.h"
 #include "TableLock.h"
 
-#include <memory>
 #include <string>
 
 namespace backupset {
@@ -29,8 +28,7 @@ public:
     // table, index or safety copy name held by something that cannot be
     // replaced raises EInOutError before anything changes.
     TTableGuard(const std::string& table, TUse use);
-    // A restore not committed leaves the table as it was.
-    ~TTableGuard();
+    // Destroyed before Commit, it leaves the table as it was.
     TTableGuard(const TTableGuard&) = delete;
     TTableGuard& operator=(const TTableGuard&) = delete;
 
@@ -60,10 +58,8 @@ private:
     void RollForward(const std::string& record);
     std::string FTable;
     dbase::TableLock FLock;
-    std::string FAside;
-    std::unique_ptr<TOperationMarker> FMarker;
-    bool FPrepared = false;
-    bool FCommitted = false;
+    // After the lock: let go of before it.
+    TOperationSite FSite;
 };
 
 } // namespace backupset

@@ -1,0 +1,57 @@
+#pragma once
+// Where one operation works on a file (a backup set's descriptor, a table):
+// the file's marker, taken first, so that no second run of the program
+// works there meanwhile, and the directory beside it where the new files
+// are written aside before they are swapped in. What a killed run left
+// there is finished or undone before anything else.
+#include "OperationMarker.h"
+#include "OperationSteps.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace backupset {
+
+class TOperationSite {
+public:
+    explicit TOperationSite(const std::string& path);
+    // An operation taken and not committed leaves the files as they were:
+    // its aside directory goes and its marker is let go. One whose swap was
+    // recorded and not finished stays recorded for the next run.
+    ~TOperationSite();
+    TOperationSite(const TOperationSite&) = delete;
+    TOperationSite& operator=(const TOperationSite&) = delete;
+
+    // Takes the marker; raises ERefused(inUse) when another run holds it.
+    // A killed run's leftover is dealt with first: finish(record) when its
+    // marker holds a record, else its aside directory goes; then our own
+    // operation starts from a fresh marker.
+    void Take(const char* inUse, const std::function<void(const std::string& record)>& finish);
+
+    TOperationMarker& Marker() const { return *FMarker; }
+    bool Held() const { return FMarker->State() == TOperationMarker::msHeld; }
+
+    // Makes the aside directory; false, errno telling why, when it cannot.
+    bool MakeAside();
+    // Where the new version of a file of that name is written.
+    std::string Aside(const std::string& finalPath) const;
+    void RemoveAside() const;
+
+    // The new files are complete: they and the aside directory go to the
+    // disk, the marker records the swap (written, then reached), swap runs,
+    // and the marker goes (removed, then reached).
+    void Commit(const std::vector<std::string>& newFiles, const std::string& record, TStep written, TStep removed,
+                const std::function<void()>& swap);
+
+private:
+    std::string FPath;
+    std::string FAside;
+    std::unique_ptr<TOperationMarker> FMarker;
+    bool FTaken = false;
+    bool FPrepared = false;
+    bool FCommitted = false;
+};
+
+} // namespace backupset
