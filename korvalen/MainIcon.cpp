@@ -1,13 +1,9 @@
 // The program's icon, 32 x 32 in the 16 colours of the classic palette: two
 // identical record cards, the one in front crossed out in red.
 #include "Doubles.h"
-#include "Icon.h"
 #include "PictureDrawing.h"
 
 namespace {
-
-// Not one of the picture's colours: what it covers stays see-through.
-constexpr TColor Clear = clFuchsia;
 
 // A card of 20 x 16 with its top-left corner at (x, y) and a shadow.
 void DrawCard(TCanvas& k, int x, int y)
@@ -26,17 +22,14 @@ void DrawCard(TCanvas& k, int x, int y)
 
 void DrawMainIcon(TIcon& icon)
 {
-    TBitmap picture;
-    picture.SetSize(32, 32);
-    TCanvas& k = picture.Canvas();
-    FillBox(k, 0, 0, 32, 32, Clear);
-    DrawCard(k, 2, 3);
-    DrawCard(k, 10, 13);
-    // The cross over the card in front, three pixels thick, dark red on its right edge.
-    for (int d = -1; d <= 1; ++d) {
-        const TColor c = d == 1 ? clMaroon : clRed;
-        DrawLine(k, 13 + d, 15, 27 + d, 29, c);
-        DrawLine(k, 27 + d, 15, 13 + d, 29, c);
-    }
-    icon.Assign(picture, Clear);
+    DrawIcon(icon, [](TCanvas& k) {
+        DrawCard(k, 2, 3);
+        DrawCard(k, 10, 13);
+        // The cross over the card in front, three pixels thick, dark red on its right edge.
+        for (int d = -1; d <= 1; ++d) {
+            const TColor c = d == 1 ? clMaroon : clRed;
+            DrawLine(k, 13 + d, 15, 27 + d, 29, c);
+            DrawLine(k, 27 + d, 15, 13 + d, 29, c);
+        }
+    });
 }
