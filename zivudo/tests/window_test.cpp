@@ -186,10 +186,7 @@ TEST_F(WindowTest, BackupThenRestoreRoundTrip)
     // The table changes after the backup; the restore brings the saved one back.
     WriteAll(base / "livres.dbf", "changed table");
     WriteAll(base / "livres.mdx", "changed index");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(script.Boxes[0].Title, "Information");
     EXPECT_EQ(script.Boxes[0].Buttons, (std::vector<std::string>{"&Oui", "&Non"}));
@@ -204,10 +201,7 @@ TEST_F(WindowTest, BackupThenRestoreRoundTrip)
     EXPECT_EQ(Screen->Cursor(), crDefault);
 
     // A second restore replaces the safety copies with what the first wrote.
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     EXPECT_EQ(ReadAll(base / "livres.db_"), table);
     EXPECT_EQ(ReadAll(base / "livres.md_"), index);
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
@@ -234,10 +228,7 @@ TEST_F(WindowTest, RestoreWithoutTableMakesNoSafetyCopies)
     Backup();
     fs::remove(base / "livres.dbf");
     fs::remove(base / "livres.mdx");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
     EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
     EXPECT_FALSE(fs::exists(base / "livres.db_"));
@@ -255,10 +246,7 @@ TEST_F(WindowTest, CancelPathsChangeNothing)
 
     Backup();
     WriteAll(base / "livres.dbf", "current");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrNo};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"), mrNo);
     ASSERT_EQ(script.Boxes.size(), 1u);
     EXPECT_EQ(ReadAll(base / "livres.dbf"), "current");
     EXPECT_FALSE(fs::exists(base / "livres.db_"));
@@ -312,10 +300,7 @@ TEST_F(WindowTest, FailedDecompressionPutsTheTableBack)
     WriteAll(sets / "LIVRES.xdm", xdm.substr(0, 12));
     WriteAll(base / "livres.dbf", "current table");
     WriteAll(base / "livres.mdx", "current index");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(script.Boxes[1].Title, "Didevar");
     EXPECT_EQ(script.Boxes[1].Type, mtError);
@@ -332,10 +317,7 @@ TEST_F(WindowTest, TableWithoutItsIndexIsRestoredToo)
     WriteAll(base / "livres.dbf", "current table");
     WriteAll(base / "livres.db_", "older table copy");
     WriteAll(base / "livres.md_", "older index copy");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(script.Boxes[1].Text,
               std::string("RECUPERATION DES FICHIERS") + LFCR + Lib("livres.dbf") + LFCR + "effectuée avec succès.");
@@ -347,10 +329,7 @@ TEST_F(WindowTest, TableWithoutItsIndexIsRestoredToo)
     EXPECT_TRUE(Leftovers(base).empty());
 
     // And the next restore goes through as well.
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(ReadAll(base / "livres.db_"), table);
     EXPECT_EQ(ReadAll(base / "livres.md_"), index);
@@ -360,11 +339,8 @@ TEST_F(WindowTest, MissingOldIndexCopyDoesNotStopTheRestore)
 {
     Backup();
     WriteAll(base / "livres.db_", "old copy");
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
     WriteAll(base / "livres.dbf", "current table");
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(ReadAll(base / "livres.db_"), "current table");
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
@@ -436,10 +412,7 @@ TEST_F(WindowTest, FailedBackupLeavesTheOlderSetWholeAndRestorable)
     EXPECT_TRUE(Leftovers(sets).empty());
     EXPECT_EQ(Screen->Cursor(), crDefault);
 
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
     EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
@@ -556,10 +529,7 @@ TEST_F(WindowTest, TableThatCannotBeWrittenIsNotReplaced)
     Backup();
     fs::remove(base / "livres.dbf");
     fs::create_directories(base / "livres.dbf"); // there, but not a writable file
-    script.Boxes.clear();
-    script.FileNames = {Set("LIVRES.qir")};
-    script.Buttons = {mrYes};
-    form->recuperation->Click();
+    Restore(Set("LIVRES.qir"));
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(script.Boxes[1].Title, "Didevar");
     EXPECT_EQ(script.Boxes[1].Text, "I/O error 5");
