@@ -2,15 +2,10 @@
 // when the buttons are enabled, the question before a delete, the faces.
 #include "DBNavigator.h"
 
-#include "DataSource.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
-#include "Field.h"
+#include "OneColumnForm.h"
 #include "RenderTest.h"
-#include "Table.h"
-#include "TableCreator.h"
-#include "TestFiles.h"
-#include "TestForm.h"
 
 #include <gtest/gtest.h>
 
@@ -28,50 +23,30 @@ namespace {
 
 constexpr TNavigateBtn kAll[] = {nbFirst, nbPrior, nbNext, nbLast, nbDelete};
 
-void MakeNames(const std::string& path, const std::vector<std::string>& names)
-{
-    TableCreator c(path, {{"NOM", 'C', 20, 0}}, 0x03, {});
-    for (const std::string& n : names)
-        c.Append({n});
-    c.Finish();
-}
-
-struct NavigatorForm : ::testing::Test {
+struct NavigatorForm : ::testing::Test, TOneColumnForm {
     TDialogScript script;
     TDialogScript* previous = SetDialogScript(&script);
-    TempDir dir;
-    TTestForm form;
-    TTable* table = new TTable(&form);
-    TStringField* nom = new TStringField(&form);
-    TDataSource* source = new TDataSource(&form);
     TDBNavigator* nav = nullptr;
 
     ~NavigatorForm() override { SetDialogScript(previous); }
 
     void Make(const std::vector<std::string>& names, int width = 321)
     {
-        MakeNames(dir.File("eleves.dbf"), names);
-        table->SetTableName(dir.File("eleves.dbf"));
-        table->SetTableType(ttDBase);
-        table->SetExclusive(true);
-        nom->SetFieldName("NOM");
-        nom->SetSize(20);
-        nom->SetDataSet(table);
-        source->SetDataSet(table);
+        MakeTable("eleves.dbf", "NOM", 20, names);
         nav = Place<TDBNavigator>(&form, 16, 8, width, 25);
         nav->SetDataSource(source);
         table->Open();
         form.ShowActive();
     }
 
-    std::string Current() const { return table->IsEmpty() ? "(none)" : nom->AsString(); }
+    std::string Current() const { return table->IsEmpty() ? "(none)" : field->AsString(); }
 
     std::vector<std::string> Records() const
     {
         std::vector<std::string> out;
         TBookmark b = table->GetBookmark();
         for (table->First(); !table->Eof(); table->Next())
-            out.push_back(nom->AsString());
+            out.push_back(field->AsString());
         if (b) {
             table->GotoBookmark(b);
             table->FreeBookmark(b);

@@ -2,13 +2,8 @@
 // closes, and where its painting goes for each alignment.
 #include "DBText.h"
 
-#include "DataSource.h"
-#include "Field.h"
+#include "OneColumnForm.h"
 #include "RenderTest.h"
-#include "Table.h"
-#include "TableCreator.h"
-#include "TestFiles.h"
-#include "TestForm.h"
 
 #include <gtest/gtest.h>
 
@@ -32,32 +27,12 @@ public:
     int Invalidations = 0;
 };
 
-void MakeTitles(const std::string& path, const std::vector<std::string>& titles)
-{
-    TableCreator c(path, {{"TITRE", 'C', 40, 0}}, 0x03, {});
-    for (const std::string& t : titles)
-        c.Append({t});
-    c.Finish();
-}
-
-struct TextForm {
-    TempDir dir;
-    TTestForm form;
-    TTable* table = new TTable(&form);
-    TStringField* titre = new TStringField(&form);
-    TDataSource* source = new TDataSource(&form);
+struct TextForm : TOneColumnForm {
     TCountingText* text = nullptr;
 
     explicit TextForm(const std::vector<std::string>& titles)
     {
-        MakeTitles(dir.File("livres.dbf"), titles);
-        table->SetTableName(dir.File("livres.dbf"));
-        table->SetTableType(ttDBase);
-        table->SetExclusive(true);
-        titre->SetFieldName("TITRE");
-        titre->SetSize(40);
-        titre->SetDataSet(table);
-        source->SetDataSet(table);
+        MakeTable("livres.dbf", "TITRE", 40, titles);
         form.Font().SetName("Arial");
         form.Font().SetHeight(-13);
         text = Place<TCountingText>(&form, 16, 43, 325, 17);
@@ -134,7 +109,7 @@ TEST(DBText, FollowsTheTable)
         EXPECT_EQ(f.text->FieldText(), s.shown);
         EXPECT_GT(f.text->Invalidations, before);
     }
-    EXPECT_EQ(f.text->Field(), f.titre);
+    EXPECT_EQ(f.text->Field(), f.field);
 }
 
 TEST(DBText, NothingToShowWithoutSourceOrColumn)
