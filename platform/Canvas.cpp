@@ -112,6 +112,14 @@ PrefixedText StripPrefix(const QString& raw, bool prefix)
 
 } // namespace
 
+QPainter* TCanvas::PreparedPainter()
+{
+    QPainter* p = Painter();
+    if (p)
+        Prepare(p);
+    return p;
+}
+
 TTextLayout LayoutText(const TFont& font, std::string_view text, int width, unsigned format)
 {
     TTextLayout layout;
@@ -328,10 +336,9 @@ void TCanvas::FillRect(const TRect& r)
 
 void TCanvas::FrameRect(const TRect& r)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     const TRect n = Normalized(r.Left, r.Top, r.Right, r.Bottom);
     if (IsRectEmpty(n))
         return;
@@ -344,10 +351,9 @@ void TCanvas::FrameRect(const TRect& r)
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     TRect n = Normalized(left, top, right, bottom);
     if (FPen.Style() == psClear) {
         if (FBrush.Style() == bsSolid)
@@ -432,10 +438,9 @@ void TCanvas::FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor 
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     TRect n = Normalized(left, top, right, bottom);
     const bool fill = FBrush.Style() == bsSolid;
     if (FPen.Style() == psClear) {
@@ -472,10 +477,9 @@ void TCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     TRect n = Normalized(left, top, right, bottom);
     const bool clearPen = FPen.Style() == psClear;
     if (clearPen) {
@@ -545,10 +549,9 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
 
 void TCanvas::DrawFocusRect(const TRect& r)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     const TRect n = Normalized(r.Left, r.Top, r.Right, r.Bottom);
     if (IsRectEmpty(n))
         return;
@@ -574,10 +577,9 @@ void TCanvas::DrawFocusRect(const TRect& r)
 
 void TCanvas::TextOut(int x, int y, const std::string& text)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     const QFont qf = FFont.ToQFont();
     const QFontMetrics fm(qf);
     const QString qs = QString::fromStdString(text);
@@ -643,9 +645,8 @@ TColor TCanvas::Pixels(int x, int y)
 
 void TCanvas::SetPixels(int x, int y, TColor color)
 {
-    QPainter* p = Painter();
+    QPainter* p = PreparedPainter();
     if (!p)
         return;
-    Prepare(p);
     FillPixels(p, x, y, 1, 1, color);
 }

@@ -78,6 +78,9 @@ public:
 
 private:
     friend int DrawText(TCanvas&, std::string_view, int, TRect&, unsigned);
+    // The painter set for the old drawing rules (no antialiasing, plain
+    // composition); nullptr when there is no device.
+    QPainter* PreparedPainter();
     void FillPixels(QPainter* p, int x, int y, int w, int h, TColor color);
     // The ring's pixels are painted, or collected into ringPixels when given.
     void FillEllipseRing(QPainter* p, const TRect& outer, int ring, TColor ringColor, bool fill, TColor fillColor,
