@@ -337,10 +337,8 @@ void TCanvas::FillRect(const TRect& r)
 void TCanvas::FrameRect(const TRect& r)
 {
     QPainter* p = PreparedPainter();
-    if (!p)
-        return;
     const TRect n = Normalized(r.Left, r.Top, r.Right, r.Bottom);
-    if (IsRectEmpty(n))
+    if (!p || IsRectEmpty(n))
         return;
     const TColor c = FBrush.Color();
     FillPixels(p, n.Left, n.Top, n.Width(), 1, c);
@@ -550,10 +548,8 @@ void TCanvas::Polygon(const std::vector<TPoint>& points)
 void TCanvas::DrawFocusRect(const TRect& r)
 {
     QPainter* p = PreparedPainter();
-    if (!p)
-        return;
     const TRect n = Normalized(r.Left, r.Top, r.Right, r.Bottom);
-    if (IsRectEmpty(n))
+    if (!p || IsRectEmpty(n))
         return;
     p->save();
     p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
