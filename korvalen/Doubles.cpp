@@ -15,13 +15,6 @@ Tdouble* double_ = nullptr;
 
 namespace {
 
-std::string Qir(void (*f)(TQirText&))
-{
-    TQirText area{};
-    f(area);
-    return FromQirText(area);
-}
-
 void Messa(const std::string& heading, const std::string& line1, const std::string& line2)
 {
     TQirText h{}, l1{}, l2{};
@@ -30,12 +23,6 @@ void Messa(const std::string& heading, const std::string& line1, const std::stri
     ToQirText(line2, l2);
     AFFMESSA(h, l1, l2);
 }
-
-// The hourglass for the time of a command, whatever way it ends.
-struct HourGlass {
-    HourGlass() { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(crDefault); }
-};
 
 // The conversion of a colour value: the whole text must be an integer.
 int ColourValue(const std::string& text)
@@ -117,7 +104,7 @@ void Tdouble::compakune(const std::string& nomfich, TTablePack* table)
         return;
     Command commande(FBusy);
     {
-        HourGlass sablier;
+        THourGlass sablier;
         Application->DiscardInput();
         try {
             table->Close();
@@ -255,7 +242,7 @@ void Tdouble::BtnsupprimClick(TComponent*)
     if (FBusy)
         return;
     Command commande(FBusy);
-    HourGlass sablier;
+    THourGlass sablier;
     Application->DiscardInput();
     switch (Notebook->PageIndex()) {
     case 1:

@@ -26,3 +26,12 @@ private:
 };
 
 extern TScreen* Screen;
+
+// The hourglass for the time of a command, whatever way it ends.
+class THourGlass {
+public:
+    THourGlass() { Screen->SetCursor(crHourGlass); }
+    ~THourGlass() { Screen->SetCursor(crDefault); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+};

@@ -67,6 +67,13 @@ std::string FromQirText(const TQirText& text)
     return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
+std::string Qir(void (*function)(TQirText& result))
+{
+    TQirText area{};
+    function(area);
+    return FromQirText(area);
+}
+
 namespace qirsyst {
 
 std::string SettingsDir()

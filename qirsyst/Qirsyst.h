@@ -35,6 +35,8 @@ void AFFMESSA(const TQirText& heading, const TQirText& line1, const TQirText& li
 // Helpers of the callers: a text into the length-prefixed form (cut at 255), and back.
 void ToQirText(const std::string& text, TQirText& out);
 std::string FromQirText(const TQirText& text);
+// What a text function gives, as a string: Qir(NOMBASE).
+std::string Qir(void (*function)(TQirText& result));
 
 namespace qirsyst {
 // The settings directory, with a trailing "/".

@@ -26,19 +26,6 @@ using backupset::TTableGuard;
 
 namespace {
 
-std::string Qir(void (*f)(TQirText&))
-{
-    TQirText area{};
-    f(area);
-    return FromQirText(area);
-}
-
-// The hourglass for the time of a command, whatever way it ends.
-struct HourGlass {
-    HourGlass() { Screen->SetCursor(crHourGlass); }
-    ~HourGlass() { Screen->SetCursor(crDefault); }
-};
-
 // One backup or restore at a time: the component serves one operation, and
 // it lets the window's clicks through while it works.
 struct BusyFlag {
@@ -202,7 +189,7 @@ void TForm1::Backup()
         TTextFile f;
         if (!f.Rewrite(set.Aside(descriptor)))
             return;
-        HourGlass hourGlass;
+        THourGlass hourGlass;
         for (std::size_t i = 0; i < lines.size(); ++i)
             f.Writeln(backupset::LineToDisk(i, lines[i]));
         f.Close();
@@ -277,7 +264,7 @@ void TForm1::Restore()
         TTableGuard guard(table, TTableGuard::tuRestore);
         TPairFault fault;
         {
-            HourGlass hourGlass;
+            THourGlass hourGlass;
             guard.PrepareAside();
             compresseur->SetInputFile(l[3]);
             compresseur->SetOutputFile(guard.AsideTable());

@@ -62,6 +62,7 @@ TEST_F(QirsystTest, TextsOfTheDemoBaseWhenNothingIsSet)
     for (const Case& c : cases) {
         const std::string want = c.expected ? std::string(c.expected) : H() + c.suffix;
         EXPECT_EQ(Call(c.f), want);
+        EXPECT_EQ(Qir(c.f), want);
     }
     EXPECT_EQ(Call(QUELDIR).back(), '/');
     EXPECT_FALSE(Call(VERSIONETNOM).empty());
