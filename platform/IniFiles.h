@@ -21,8 +21,9 @@ public:
     // one, which is the one read), else on a new line at the end of the
     // section, else in a new section at the end of the file. Raises
     // Exception when the file cannot be written, or when the section, key
-    // or value would not read back as written (a line break, "=" in the
-    // key, an empty name); the file is then as it was.
+    // or value would read back as something else (a line break, "=" in the
+    // key, an empty name; blanks around them are dropped on reading, as
+    // ever); the file is then as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Several keys of one section, in one replacement of the file: a
     // reader never sees some of them changed and not the others.
