@@ -3,6 +3,7 @@
 // components' own setters as a form reader does.
 #include "Doubles.h"
 
+#include "StoredControls.h"
 #include "StoredForm.h"
 
 #include <string>
@@ -141,17 +142,6 @@ const std::vector<StoredComponent>& StoredForm()
     return form;
 }
 
-std::vector<std::string> SplitBars(const std::string& s)
-{
-    std::vector<std::string> out(1);
-    for (char c : s)
-        if (c == '|')
-            out.emplace_back();
-        else
-            out.back() += c;
-    return out;
-}
-
 // The properties of the form's own classes; references name components of
 // the form, made already.
 bool ApplyOwn(TComponent* c, const Prop& p, const TMadeComponents& made)
@@ -161,13 +151,9 @@ bool ApplyOwn(TComponent* c, const Prop& p, const TMadeComponents& made)
     auto* text = dynamic_cast<TDBText*>(c);
     auto* nav = dynamic_cast<TDBNavigator*>(c);
     auto source = [&] { return dynamic_cast<TDataSource*>(made.at(Str(p.value))); };
-    if (ApplyBalloonHintProperty(c, p))
+    if (ApplyControlSetProperty(c, p))
         return true;
-    if (name == "HelpContext" && dynamic_cast<TTabbedNotebook*>(c)) {
-        dynamic_cast<TTabbedNotebook*>(c)->SetHelpContext(Int(p.value));
-    } else if (name == "Pages" && dynamic_cast<TTabbedNotebook*>(c)) {
-        dynamic_cast<TTabbedNotebook*>(c)->SetPages(SplitBars(Str(p.value)));
-    } else if (name == "Alignment" && text) {
+    if (name == "Alignment" && text) {
         text->SetAlignment(static_cast<TAlignment>(Int(p.value)));
     } else if (name == "DataField" && text) {
         text->SetDataField(Str(p.value));
@@ -175,8 +161,6 @@ bool ApplyOwn(TComponent* c, const Prop& p, const TMadeComponents& made)
         text->SetDataSource(source());
     } else if (name == "DataSource" && nav) {
         nav->SetDataSource(source());
-    } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
-        dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
     } else if (name == "TableName" && table) {
         table->SetTableName(Str(p.value));
     } else if (name == "IndexFieldNames" && table) {

@@ -6,10 +6,28 @@
 #include "Forms.h"
 #include "Graphics.h"
 #include "Label.h"
+#include "SpeedButton.h"
+#include "TabbedNotebook.h"
 
 #include <stdexcept>
 
 namespace storedform {
+
+namespace {
+
+// A notebook's stored pages: their captions separated by "|".
+std::vector<std::string> SplitBars(const std::string& s)
+{
+    std::vector<std::string> out(1);
+    for (char c : s)
+        if (c == '|')
+            out.emplace_back();
+        else
+            out.back() += c;
+    return out;
+}
+
+} // namespace
 
 bool ApplyCommonProperty(TComponent* c, const Prop& p)
 {
@@ -18,6 +36,8 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
     auto* label = dynamic_cast<TLabel*>(c);
     auto* dialog = dynamic_cast<TOpenDialog*>(c);
     auto* form = dynamic_cast<TForm*>(c);
+    auto* speedButton = dynamic_cast<TSpeedButton*>(c);
+    auto* notebook = dynamic_cast<TTabbedNotebook*>(c);
     if (name == "Bounds" && control) {
         const Bounds b = std::get<Bounds>(p.value);
         control->SetBounds(b.l, b.t, b.w, b.h);
@@ -59,6 +79,12 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
         dialog->SetDefaultExt(Str(p.value));
     } else if (name == "Filter" && dialog) {
         dialog->SetFilter(Str(p.value));
+    } else if (name == "NumGlyphs" && speedButton) {
+        speedButton->SetNumGlyphs(Int(p.value));
+    } else if (name == "HelpContext" && notebook) {
+        notebook->SetHelpContext(Int(p.value));
+    } else if (name == "Pages" && notebook) {
+        notebook->SetPages(SplitBars(Str(p.value)));
     } else {
         return false;
     }

@@ -39,8 +39,9 @@ inline const std::string& Str(const Value& v) { return std::get<std::string>(v);
 
 // Applies a property of the platform's own classes (bounds, caption, colour,
 // font, alignment, tab order, hints, visibility, the form's position,
-// labels, file dialogs);
-// false when the property is not one of theirs.
+// labels, file dialogs, a speed button's number of glyphs, a notebook's
+// pages, stored as captions separated by "|", and help context); false
+// when the property is not one of theirs.
 bool ApplyCommonProperty(TComponent* c, const Prop& p);
 
 // An event handler bound from a form: an exception leaving it goes to the

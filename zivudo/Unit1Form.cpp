@@ -3,6 +3,7 @@
 // components' own setters as a form reader does.
 #include "Unit1.h"
 
+#include "StoredControls.h"
 #include "StoredForm.h"
 
 #include <string>
@@ -112,26 +113,21 @@ const std::vector<StoredComponent>& StoredForm()
     return form;
 }
 
-// The properties of the form's own classes.
+// The control set's properties, and the speed buttons' pictures, drawn by
+// the program.
 bool ApplyOwn(TComponent* c, const Prop& p)
 {
-    const std::string name = p.name;
-    if (ApplyBalloonHintProperty(c, p))
+    if (ApplyControlSetProperty(c, p))
         return true;
-    if (name == "Glyph" && dynamic_cast<TSpeedButton*>(c)) {
-        TBitmap glyph;
-        if (Str(p.value) == "door")
-            DrawDoorGlyph(glyph);
-        else
-            DrawBookGlyph(glyph);
-        dynamic_cast<TSpeedButton*>(c)->SetGlyph(&glyph);
-    } else if (name == "NumGlyphs" && dynamic_cast<TSpeedButton*>(c)) {
-        dynamic_cast<TSpeedButton*>(c)->SetNumGlyphs(Int(p.value));
-    } else if (name == "Checked" && dynamic_cast<TLEDRadioButton*>(c)) {
-        dynamic_cast<TLEDRadioButton*>(c)->SetChecked(Bool(p.value));
-    } else {
+    auto* button = dynamic_cast<TSpeedButton*>(c);
+    if (!button || std::string(p.name) != "Glyph")
         return false;
-    }
+    TBitmap glyph;
+    if (Str(p.value) == "door")
+        DrawDoorGlyph(glyph);
+    else
+        DrawBookGlyph(glyph);
+    button->SetGlyph(&glyph);
     return true;
 }
 

@@ -1,8 +1,10 @@
 #include "Toggler.h"
 
 #include "PaintUtil.h"
+#include "BalloonHint.h"
 #include "RenderTest.h"
 #include "StdCtrls.h"
+#include "StoredControls.h"
 #include "TestForm.h"
 
 #include <gtest/gtest.h>
@@ -786,4 +788,25 @@ TEST_F(LEDForm, ArrowKeysStayWithinTheFocusedButtonsParent)
     EXPECT_TRUE(c->Checked()) << "the other parent's group keeps its check";
     EXPECT_FALSE(d->Checked());
     EXPECT_EQ(clicks, (std::vector<std::string>{"c", "b", "a"}));
+}
+
+TEST_F(LEDForm, StoredCheckedGoesThroughTheSetter)
+{
+    using storedform::Prop;
+    TCountingLED* eleves = Add("Les élèves", 10);
+    TCountingLED* livres = Add("Les livres", 40);
+    EXPECT_TRUE(ApplyControlSetProperty(eleves, Prop{"Checked", true}));
+    EXPECT_TRUE(ApplyControlSetProperty(livres, Prop{"Checked", true}));
+    // The setter's own rule: checking one unchecks the others of its group.
+    EXPECT_FALSE(eleves->Checked());
+    EXPECT_TRUE(livres->Checked());
+    // What the common properties cover, and other classes' Checked, are not the control set's.
+    EXPECT_FALSE(ApplyControlSetProperty(eleves, Prop{"Caption", std::string("x")}));
+    TButton button(&form);
+    EXPECT_FALSE(ApplyControlSetProperty(&button, Prop{"Checked", true}));
+    // A balloon hint's settings are.
+    TBalloonHint hint(nullptr);
+    EXPECT_TRUE(ApplyControlSetProperty(&hint, Prop{"ShadowDepth", 8}));
+    EXPECT_EQ(hint.ShadowDepth(), 8);
+    EXPECT_EQ(eleves->Caption(), "Les élèves");
 }

@@ -4,6 +4,8 @@
 #include "Exception.h"
 #include "Forms.h"
 #include "Panel.h"
+#include "SpeedButton.h"
+#include "TabbedNotebook.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,30 @@ TEST_F(StoredFormLoad, ATableTheClassDoesNotKnowIsRefused)
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(StoredFormProperties, ThePlatformsClassesTakeTheirOwn)
+{
+    TForm form;
+    auto* button = new TSpeedButton(&form);
+    auto* notebook = new TTabbedNotebook(&form);
+    EXPECT_TRUE(ApplyCommonProperty(button, {"NumGlyphs", 2}));
+    EXPECT_EQ(button->NumGlyphs(), 2);
+    EXPECT_TRUE(ApplyCommonProperty(notebook, {"HelpContext", 1005}));
+    EXPECT_EQ(notebook->HelpContext(), 1005);
+    EXPECT_TRUE(ApplyCommonProperty(notebook, {"Pages", std::string("Les élèves|Les livres||Les documents")}));
+    ASSERT_EQ(notebook->PageCount(), 4);
+    EXPECT_EQ(notebook->PageCaption(0), "Les élèves");
+    EXPECT_EQ(notebook->PageCaption(2), "");
+    EXPECT_EQ(notebook->PageCaption(3), "Les documents");
+    // Each class only its own.
+    EXPECT_FALSE(ApplyCommonProperty(notebook, {"NumGlyphs", 2}));
+    EXPECT_FALSE(ApplyCommonProperty(button, {"Pages", std::string("a|b")}));
+    EXPECT_FALSE(ApplyCommonProperty(&form, {"HelpContext", 1}));
 }
 
 } // namespace
