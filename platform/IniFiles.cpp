@@ -25,6 +25,17 @@ std::string Trim(const std::string& s)
     return s.substr(b, e - b + 1);
 }
 
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// The system's reader drops one pair of quotes around a value, so that a
+// value can begin or end with a blank.
+std::string Unquoted(const std::string& v)
+{
+    if (v.size() >= 2 && IsQuote(v.front()) && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
 // What one line of the file is, as reading and writing both see it.
 struct TIniLine {
     enum TKind { ilOther, ilSection, ilKey } Kind = ilOther;
@@ -44,7 +55,14 @@ TIniLine Classify(const std::string& line)
     const auto eq = t.find('=');
     if (eq == std::string::npos)
         return {};
-    return {TIniLine::ilKey, Lower(Trim(t.substr(0, eq))), Trim(t.substr(eq + 1))};
+    return {TIniLine::ilKey, Lower(Trim(t.substr(0, eq))), Unquoted(Trim(t.substr(eq + 1)))};
+}
+
+// How a value is stored: in double quotes when reading would otherwise
+// change it (blanks around it, or quotes of its own around it).
+std::string Stored(const std::string& value)
+{
+    return Trim(value) == value && Unquoted(value) == value ? value : "\"" + value + "\"";
 }
 
 // The file's lines, each with its line end ("\n", "\r\n"; none for a last
@@ -91,9 +109,9 @@ bool ReadsBack(const std::string& section, const std::string& key, const std::st
     if (Breaks(section) || Breaks(key) || Breaks(value))
         return false;
     const TIniLine s = Classify("[" + section + "]");
-    const TIniLine k = Classify(key + "=" + value);
+    const TIniLine k = Classify(key + "=" + Stored(value));
     return s.Kind == TIniLine::ilSection && s.Name == Lower(Trim(section)) && !s.Name.empty() &&
-           k.Kind == TIniLine::ilKey && k.Name == Lower(Trim(key)) && !k.Name.empty() && k.Value == Trim(value);
+           k.Kind == TIniLine::ilKey && k.Name == Lower(Trim(key)) && !k.Name.empty() && k.Value == value;
 }
 
 bool HasEnd(const std::string& line) { return !line.empty() && line.back() == '\n'; }
@@ -134,7 +152,7 @@ std::string WithValues(const std::string& text, const std::string& section,
     // New lines end the way the file's first line does.
     const std::string eol = !lines.empty() && WithoutEnd(lines[0]) + "\r\n" == lines[0] ? "\r\n" : "\n";
     for (const auto& [key, value] : values) {
-        const std::string line = key + "=" + value;
+        const std::string line = key + "=" + Stored(value);
         const TPlace place = PlaceOf(lines, Lower(Trim(section)), Lower(Trim(key)));
         if (place.Replace) {
             lines[place.Line] = line + lines[place.Line].substr(WithoutEnd(lines[place.Line]).size());

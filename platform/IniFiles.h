@@ -19,11 +19,12 @@ public:
 
     // Sets the key's value: on its line where the key stands (the first
     // one, which is the one read), else on a new line at the end of the
-    // section, else in a new section at the end of the file. Raises
-    // Exception when the file cannot be written, or when the section, key
-    // or value would read back as something else (a line break, "=" in the
-    // key, an empty name; blanks around them are dropped on reading, as
-    // ever); the file is then as it was.
+    // section, else in a new section at the end of the file. A value that
+    // begins or ends with a blank or a quote is written in double quotes,
+    // which reading drops. Raises Exception when the file cannot be
+    // written, or when the section or key would read back as something else
+    // (a line break, "=" in the key, an empty name) or the value holds a
+    // line break; the file is then as it was.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     // Several keys of one section, in one replacement of the file: a
     // reader never sees some of them changed and not the others.

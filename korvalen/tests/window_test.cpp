@@ -624,11 +624,7 @@ TEST_F(DoubleTest, ABaseUnderALongPathOpensAndCompacts)
     fs::path longBase = home / "Documents";
     while ((longBase / "livres.dbf").string().size() < 130)
         longBase /= "Bibliotheque du college";
-    std::string cut = longBase.string().substr(0, 130 - std::string("/livres.dbf").size());
-    // The settings file trims its values: the cut must not end in a blank.
-    if (cut.back() == ' ')
-        cut.back() = 'x';
-    longBase = cut;
+    longBase = longBase.string().substr(0, 130 - std::string("/livres.dbf").size());
     fs::create_directories(longBase);
     ASSERT_EQ((longBase / "livres.dbf").string().size(), 130u);
     MakeBooks(longBase, {{"A", "x", "e"}, {"A", "x", "e"}, {"B", "x", "e"}});

@@ -107,6 +107,36 @@ TEST_F(IniFile, WriteTakesTheFileAsItIsNowAndReplacesItWhole)
     EXPECT_EQ(ini.ReadString("General", "nom", "?"), "X");
 }
 
+TEST_F(IniFile, QuotesKeepTheBlanksAndQuotesAroundAValue)
+{
+    struct Case {
+        const char* value;
+        const char* line; // as written
+    };
+    const Case cases[] = {
+        {"/base/Bibliotheque ", "k=\"/base/Bibliotheque \""},
+        {" a", "k=\" a\""},
+        {"\"a\"", "k=\"\"a\"\""},
+        {"'a'", "k=\"'a'\""},
+        {"a \"b\" c", "k=a \"b\" c"},
+        {"\"", "k=\""},
+        {"", "k="},
+    };
+    for (const Case& c : cases) {
+        ::unlink(file.c_str());
+        TIniFile(file).WriteString("General", "k", c.value);
+        EXPECT_EQ(Read(file), "[General]\n" + std::string(c.line) + "\n")
+            << c.value;
+        EXPECT_EQ(TIniFile(file).ReadString("General", "k", "?"), c.value);
+    }
+    // One pair of quotes, double or single, is dropped on reading.
+    Write(file, "[General]\na=\"x \"\nb='y'\nc=\"z'\n");
+    const TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("General", "a", "?"), "x ");
+    EXPECT_EQ(ini.ReadString("General", "b", "?"), "y");
+    EXPECT_EQ(ini.ReadString("General", "c", "?"), "\"z'");
+}
+
 TEST_F(IniFile, WhatWouldNotReadBackIsRefusedAndTheFileKept)
 {
     struct Case {

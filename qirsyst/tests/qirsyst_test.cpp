@@ -134,6 +134,14 @@ TEST_F(QirsystTest, ChoiceChangesTheCurrentBaseAndCancelKeepsIt)
     script.Choices = {"Base de démonstration"};
     AFFCHOIX();
     EXPECT_EQ(Call(BASEDOC), H() + "demo/document.dbf");
+
+    // A directory whose name ends in a blank is another directory than the
+    // one without it: the blank is kept.
+    MakeBase("ecole ");
+    script.Choices = {"ecole "};
+    AFFCHOIX();
+    EXPECT_EQ(Call(NOMBASE), "ecole ");
+    EXPECT_EQ(Call(BASELIVR), H() + "ecole /livres.dbf");
     EXPECT_TRUE(script.Choices.empty());
 }
 
