@@ -42,6 +42,12 @@ struct Book {
     std::string titre, auteur, editeur;
 };
 
+// The tables store Windows-1252 bytes; the cases are written in UTF-8.
+std::string Stored(const std::string& text)
+{
+    return dbase::EncodeText(dbase::CodePage::cp1252, text);
+}
+
 void MakeBooks(const fs::path& dir, const std::vector<Book>& books)
 {
     TableCreator t((dir / "livres.dbf").string(),
@@ -49,7 +55,7 @@ void MakeBooks(const fs::path& dir, const std::vector<Book>& books)
                    kWindows1252, {{"NUMERO", "NUMERO"}});
     int n = 1;
     for (const Book& b : books)
-        t.Append({b.titre, b.auteur, b.editeur, std::to_string(n++)});
+        t.Append({Stored(b.titre), Stored(b.auteur), Stored(b.editeur), std::to_string(n++)});
     t.Finish();
 }
 
@@ -58,7 +64,7 @@ void MakeDocs(const fs::path& dir, const std::vector<Book>& docs)
     TableCreator t((dir / "document.dbf").string(),
                    {{"SUJET", 'C', 50, 0}, {"DOCUMENT", 'C', 5, 0}, {"NUMERO", 'C', 10, 0}}, kWindows1252, {});
     for (const Book& d : docs)
-        t.Append({d.titre, d.auteur, d.editeur});
+        t.Append({Stored(d.titre), Stored(d.auteur), Stored(d.editeur)});
     t.Finish();
 }
 
@@ -67,7 +73,7 @@ void MakePupils(const fs::path& dir, const std::vector<Book>& pupils)
     TableCreator t((dir / "eleves.dbf").string(),
                    {{"NOM", 'C', 30, 0}, {"PRENOM", 'C', 30, 0}, {"CLASSE", 'C', 10, 0}}, kWindows1252, {});
     for (const Book& p : pupils)
-        t.Append({p.titre, p.auteur, p.editeur});
+        t.Append({Stored(p.titre), Stored(p.auteur), Stored(p.editeur)});
     t.Finish();
 }
 
@@ -187,6 +193,7 @@ TEST_F(DoubleTest, StartsOnTheCurrentBaseWithItsStoredLayout)
     EXPECT_EQ(f->automatic->LitColor(), kDefault);
     EXPECT_EQ(f->Btncompak->ShadowColor(), kDefault);
     EXPECT_EQ(f->nomeleve->FieldText(), "Martin");
+    EXPECT_EQ(f->DBText5->FieldText(), "Léa");
 
     f->Notebook->SetPageIndex(1);
     f->show();
