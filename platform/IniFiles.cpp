@@ -6,7 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,15 +94,43 @@ std::string WithoutEnd(const std::string& line)
     return line.substr(0, n);
 }
 
-// Empty when the file cannot be read (missing, or a directory).
+// The file's whole text: empty when there is no file yet; false when it is
+// there but cannot be read whole (not a plain file, no right to read, a read
+// error), so that a write never replaces keys it could not read. A file that
+// is there gives its permissions in mode.
+bool ReadText(const std::string& fileName, std::string& text, std::optional<mode_t>& mode)
+{
+    text.clear();
+    mode.reset();
+    // Not blocking: a pipe under the name must not hang the program.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st{};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok)
+        mode = st.st_mode & 07777;
+    char buffer[4096];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Empty when the file cannot be read (missing, or not a plain file).
 std::string ReadWhole(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
     std::string text;
-    char buffer[4096];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        text.append(buffer, static_cast<std::size_t>(in.gcount()));
-    return text;
+    std::optional<mode_t> mode;
+    return ReadText(fileName, text, mode) ? text : std::string();
 }
 
 bool Breaks(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -226,11 +258,18 @@ void TIniFile::WriteStrings(const std::string& section, const std::vector<std::p
             throw Exception(failure);
     // From the file as it is now, so that what others wrote since it was
     // read stays.
-    const std::string text = WithValues(ReadWhole(FFileName), section, values);
+    std::string now;
+    std::optional<mode_t> mode;
+    if (!ReadText(FFileName, now, mode))
+        throw Exception(failure);
+    const std::string text = WithValues(now, section, values);
     std::string temp;
     const int h = FileCreateTemp(FFileName, temp);
     if (h < 0)
         throw Exception(failure);
+    // A file that was there keeps its permissions.
+    if (mode)
+        ::fchmod(h, *mode);
     const bool written = _hwrite(h, text.data(), static_cast<std::int32_t>(text.size())) ==
                          static_cast<std::int32_t>(text.size());
     const bool flushed = written && FileFlush(h);

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -162,6 +163,36 @@ TEST_F(IniFile, WhatWouldNotReadBackIsRefusedAndTheFileKept)
         EXPECT_EQ(ini.ReadString("General", "base", "?"), "1");
     }
     EXPECT_TRUE(Others().isEmpty());
+}
+
+TEST_F(IniFile, AFileThatCannotBeReadWholeIsNeverReplaced)
+{
+    // A pipe under the name: neither reading nor writing waits on it, and a
+    // write must not put a file of the one new key in its place.
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("General", "base", "?"), "?");
+    try {
+        ini.WriteString("General", "base", "v");
+        ADD_FAILURE() << "written";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot write the settings file " + file);
+    }
+    struct stat st{};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(Others().isEmpty()) << Others().join(" ").toStdString();
+}
+
+TEST_F(IniFile, AWriteKeepsTheFilesPermissions)
+{
+    Write(file, "[General]\na=1\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    TIniFile(file).WriteString("General", "b", "2");
+    struct stat st{};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Read(file), "[General]\na=1\nb=2\n");
 }
 
 TEST_F(IniFile, AFileThatCannotBeReplacedRaisesAndLeavesNothingBeside)
