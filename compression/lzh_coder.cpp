@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -499,6 +501,10 @@ void TLZH::LZHPack(std::int32_t& bytesRead, TReadProc& ReadProc, TWriteProc& Wri
 
 void TLZH::LZHPackItems(std::span<const LZHItem> items, TWriteProc& WriteProc)
 {
+    // The code tree has a leaf for each of N_CHAR symbols and no more.
+    for (const LZHItem& item : items)
+        if (item.symbol >= N_CHAR)
+            throw std::invalid_argument("LZH item symbol out of range: " + std::to_string(item.symbol));
     InitLZH();
     TablesHeld held{*this};
     StartHuff();

@@ -41,7 +41,7 @@ struct TLZH::BitSource {
     // decoder may look ahead into them but never use them.
     int getpad = 0;
 
-    // Fills getbuf to more than 56 bits. Past the end of the stream the input
+    // Fills getbuf to at least 56 bits. Past the end of the stream the input
     // counts as zero bits, counted in getpad, so that using one is an error
     // rather than a guess. Once the input has reported its end it is not
     // asked again: each ask costs the caller a refill attempt.

@@ -36,7 +36,8 @@ extern bool FirstMouseMoveSeen;
 // 8 x 8, black where x + y is even.
 extern TBitmap* ShadeBitmap;
 
-// What a balloon window without settings uses: a fresh component's values.
+// What a balloon window without settings uses: the stored form's values,
+// with the width of a 640-pixel screen and the hook, not a window region.
 const TBalloonProps& DefaultBalloonProps();
 
 void CreateShadeBitmap();

@@ -334,7 +334,10 @@ public:
         });
     }
 
-    ~THintMachinery() override { delete Window.data(); }
+    // The hint window goes with Application->Destroy, while Qt still
+    // stands; a widget cannot be deleted from the application's own
+    // destruction, so one still here then is left to the program's end.
+    ~THintMachinery() override = default;
 
     void HideWindow()
     {

@@ -12,12 +12,15 @@ std::string IntToStr(std::int64_t value)
 
 int StrToInt(std::string_view text)
 {
-    // An optional sign, then decimal digits, or "$" or "0x" and hexadecimal
-    // digits; a hexadecimal value is a 32-bit pattern ("$FFFFFFFF" is -1).
+    // Leading blanks, an optional sign, then decimal digits, or "$" or "0x"
+    // and hexadecimal digits; a hexadecimal value is a 32-bit pattern
+    // ("$FFFFFFFF" is -1).
     const auto fail = [&]() -> int {
         throw Exception("'" + std::string(text) + "' is not a valid integer value");
     };
     std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';

@@ -335,4 +335,10 @@ TEST(LzhCoder, HugeClaimedSizeOnATinyStreamEndsWithAnError)
     EXPECT_THROW(LZHUnpackBytes(stream, 0x7FFFFFFF), ELzrw1Exception);
 }
 
+TEST(LzhCoder, AnItemOutsideTheCodeTreeIsRefused)
+{
+    const std::vector<LZHItem> items = {{'a', 0}, {static_cast<std::uint16_t>(TLZH::N_CHAR), 1}};
+    EXPECT_THROW(LZHStreamOfItems(items), std::invalid_argument);
+}
+
 } // namespace

@@ -199,7 +199,8 @@ TEST(Balloon, AboveRightTheRegionsMeetAtTheBodysLastRow)
     // The round body stops a row short of its bottom; the tail starts there.
     EXPECT_TRUE(r.InBody(30, body.Bottom - 2));
     EXPECT_TRUE(r.InBody(30, body.Bottom - 1));
-    EXPECT_EQ(PixelAt(r.image, 30, body.Bottom - 1), Frame == PixelAt(r.image, 30, body.Bottom - 1) ? Frame : Fill);
+    // The tail's top row there lies inside the joined shape: filled, not framed.
+    EXPECT_EQ(PixelAt(r.image, 30, body.Bottom - 1), Fill);
     // Between the tail's base points the frame is open: no frame row across it.
     EXPECT_EQ(PixelAt(r.image, 30, body.Bottom - 2), Fill);
     // The tip, 20 rows below the base, is the tail's last row.

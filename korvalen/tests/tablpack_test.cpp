@@ -386,6 +386,10 @@ TEST(TablePackDBase, LongPathsAreOpenedAndPackedWhole)
 {
     for (const std::size_t length : {87u, 300u}) {
         TempDir dir;
+        // A scratch directory (TMPDIR) deeper than the path wanted leaves
+        // nothing to show at that length.
+        if (dir.Path().size() + std::string("/livres.dbf").size() + 2 > length)
+            continue;
         const LongPath deep(dir, length);
         const std::string& path = deep.path;
         ASSERT_EQ(path.size(), length);

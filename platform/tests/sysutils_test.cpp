@@ -34,7 +34,8 @@ TEST(SysUtils, IntToStrAndStrToInt)
     EXPECT_EQ(IntToStr(-2147483648LL), "-2147483648");
     EXPECT_EQ(StrToInt("15007485"), 15007485);
     EXPECT_EQ(StrToInt("-17"), -17);
-    for (const char* bad : {"", "12a", " 1", "99999999999"}) {
+    EXPECT_EQ(StrToInt(" 1"), 1); // leading blanks are passed over
+    for (const char* bad : {"", " ", "12a", "99999999999"}) {
         try {
             StrToInt(bad);
             ADD_FAILURE() << bad;
@@ -51,6 +52,7 @@ TEST(SysUtils, StrToIntTakesSignsAndHexadecimalForms)
         {"+42", 42},              {"-0", 0},              {"007", 7},               {"2147483647", 2147483647},
         {"-2147483648", INT32_MIN}, {"$7FFFFFFF", INT32_MAX}, {"$FFFFFFFF", -1},      {"$80000000", INT32_MIN},
         {"-$10", -16},            {"+0x10", 16},          {"$0000000000FF", 255},   {"0", 0},
+        {" 255", 255},            {"  $FF", 255},         {" -7", -7},
     };
     for (const auto& [text, value] : good)
         EXPECT_EQ(StrToInt(text), value) << text;
