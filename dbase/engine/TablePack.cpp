@@ -194,10 +194,15 @@ bool RecoverInterruptedPack(TableLock& lock)
     const bool hasMarker = ReadMarker(markerPath, m, complete);
     if (hasMarker && complete) {
         CheckMarkerNames(markerPath, m, tablePath, indexPath);
-        RollForward(lock, m);
-        return true;
+        // Once the new table is in, only its index's rename is left to do.
+        if (!FileExists(PackTempPath(tablePath))) {
+            RollForward(lock, m);
+            return true;
+        }
     }
-    // No complete marker: the old files were never touched.
+    // The table's renames had not started: the old files are whole, and
+    // another program may have changed them since (a dead pack holds no
+    // lock), so the new ones go.
     bool changed = false;
     for (const std::string& p : {PackTempPath(tablePath), indexPath.empty() ? std::string() : PackTempPath(indexPath)})
         if (!p.empty() && FileExists(p)) {

@@ -2,9 +2,13 @@
 // Packing a table safely. The new table and index are written to temporary
 // files beside the old ones and flushed; then a marker file is written, the
 // two files are renamed over the old ones, and the marker is removed. When a
-// crash stops this, the next open finishes it (marker present: the new files
-// were complete) or undoes it (no marker: the temporary files are removed),
-// so the table and its index always belong together and no record is lost.
+// crash stops this, the next open finishes it only once the new table has
+// been renamed in (marker present, the table's temporary file gone: the new
+// index still has to follow it). Before that the old table and index are
+// untouched and whole, and another program may have changed them since the
+// crash (a dead pack holds no lock), so the temporary files and the marker
+// are removed instead. Either way the table and its index belong together
+// and no record is lost.
 #include "TableLock.h"
 
 #include <functional>
@@ -32,10 +36,11 @@ void SetPackFaultHook(std::function<void(PackStep)> hook);
 std::string PackMarkerPath(const std::string& tablePath);
 std::string PackTempPath(const std::string& filePath);
 
-// Finishes or undoes an interrupted pack of the table whose exclusive lock
-// is given; the files it renames in are locked first. Every name comes from
-// the table's path: a marker that names any other file is refused. Returns
-// true when it changed anything.
+// Finishes (the new table already in) or undoes (the old table still in
+// place) an interrupted pack of the table whose exclusive lock is given; the
+// files it renames in are locked first. Every name comes from the table's
+// path: a marker that names any other file is refused. Returns true when it
+// changed anything.
 bool RecoverInterruptedPack(TableLock& lock);
 // Whether any side file of a pack exists.
 bool PackLeftovers(const std::string& tablePath, const std::string& indexPath);

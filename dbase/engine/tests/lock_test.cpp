@@ -114,8 +114,6 @@ TEST(TableLock, EveryKindOfLockHeldElsewhereKeepsOpenAndPackOut)
 
 TEST(TableLock, AnInterruptedPackIsNotRecoveredWhileAnotherProgramHoldsTheTable)
 {
-    // What a pack killed after writing its marker leaves: both new files
-    // waiting beside the old ones.
     TempDir ref;
     MakeTable(ref.File("t.dbf"), 30);
     const auto oldDbf = ReadFileBytes(ref.File("t.dbf"));
@@ -124,31 +122,40 @@ TEST(TableLock, AnInterruptedPackIsNotRecoveredWhileAnotherProgramHoldsTheTable)
     const auto newDbf = ReadFileBytes(ref.File("t.dbf"));
     const auto newMdx = ReadFileBytes(ref.File("t.mdx"));
     const std::string marker = "DBF-PACK 1\ntable t.dbf\nindex t.mdx\nEND\n";
+    // What a pack killed after writing its marker leaves: both new files
+    // waiting beside the old ones, undone once the table is free; killed
+    // between its renames: the new table in, its index waiting, finished.
+    const struct {
+        const char* left;
+        bool tableRenamed;
+    } states[] = {{"both new files waiting", false}, {"new index waiting", true}};
 
-    for (const Kind& kind : kKinds)
-        for (const char* held : {"t.dbf", "t.mdx"}) {
-            SCOPED_TRACE(std::string(kind.name) + " on " + held);
-            TempDir dir;
-            WriteFileBytes(dir.File("t.dbf"), oldDbf);
-            WriteFileBytes(dir.File("t.mdx"), oldMdx);
-            WriteFileBytes(dir.File("t.dbf.packnew"), newDbf);
-            WriteFileBytes(dir.File("t.mdx.packnew"), newMdx);
-            WriteFileBytes(dir.File("t.dbf.packmark"), std::vector<std::uint8_t>(marker.begin(), marker.end()));
-            const auto before = Snapshot(dir);
-            {
-                LockHolder other(kind.name, dir.File(held));
-                ASSERT_EQ(other.Said(), "held");
-                const Result inUse{rc::TableInUse, InUse(dir.File("t.dbf"), dir.File(held))};
-                // Finishing the pack needs the table for ourselves, even to read it.
-                EXPECT_EQ(Outcome([&] { DbfTable::Open(dir.File("t.dbf"), true); }), inUse);
-                EXPECT_EQ(Outcome([&] { DbfTable::Open(dir.File("t.dbf"), false); }), inUse);
-                EXPECT_EQ(Snapshot(dir), before);
+    for (const auto& state : states)
+        for (const Kind& kind : kKinds)
+            for (const char* held : {"t.dbf", "t.mdx"}) {
+                SCOPED_TRACE(std::string(state.left) + ", " + kind.name + " on " + held);
+                TempDir dir;
+                WriteFileBytes(dir.File("t.dbf"), state.tableRenamed ? newDbf : oldDbf);
+                WriteFileBytes(dir.File("t.mdx"), oldMdx);
+                if (!state.tableRenamed)
+                    WriteFileBytes(dir.File("t.dbf.packnew"), newDbf);
+                WriteFileBytes(dir.File("t.mdx.packnew"), newMdx);
+                WriteFileBytes(dir.File("t.dbf.packmark"), std::vector<std::uint8_t>(marker.begin(), marker.end()));
+                const auto before = Snapshot(dir);
+                {
+                    LockHolder other(kind.name, dir.File(held));
+                    ASSERT_EQ(other.Said(), "held");
+                    const Result inUse{rc::TableInUse, InUse(dir.File("t.dbf"), dir.File(held))};
+                    // Finishing the pack needs the table for ourselves, even to read it.
+                    EXPECT_EQ(Outcome([&] { DbfTable::Open(dir.File("t.dbf"), true); }), inUse);
+                    EXPECT_EQ(Outcome([&] { DbfTable::Open(dir.File("t.dbf"), false); }), inUse);
+                    EXPECT_EQ(Snapshot(dir), before);
+                }
+                EXPECT_EQ(DbfTable::Open(dir.File("t.dbf"), false)->RecordCount(), state.tableRenamed ? 20u : 30u);
+                EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), state.tableRenamed ? newDbf : oldDbf);
+                EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), state.tableRenamed ? newMdx : oldMdx);
+                EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"t.dbf", "t.mdx"}));
             }
-            EXPECT_EQ(DbfTable::Open(dir.File("t.dbf"), false)->RecordCount(), 20u);
-            EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), newDbf);
-            EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), newMdx);
-            EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"t.dbf", "t.mdx"}));
-        }
 }
 
 TEST(TableLock, OurLockIsSeenByEveryKindOfLock)

@@ -406,16 +406,27 @@ TEST(TablePack, AKilledPackIsFinishedOrUndoneByTheNextOpen)
         // unless the marker says the new index is waiting.
         const bool markerThere = FileExists(PackMarkerPath(f.dir.File("t.dbf")));
         EXPECT_EQ(markerThere, step >= PackStep::MarkerWritten && step < PackStep::MarkerRemoved);
-        if (step < PackStep::MarkerWritten) {
+        // Until the table is renamed in, the old files are whole and the dead
+        // pack holds no lock: another program changes the old table (record
+        // 5 deleted, written straight into the file), and the recovery keeps
+        // that change.
+        const bool oldInPlace = step <= PackStep::MarkerWritten;
+        Content want = oldInPlace ? f.before : f.after;
+        if (oldInPlace) {
             EXPECT_TRUE(f.OldOnDisk());
+            const std::size_t at = GetU16(f.dbf.data() + 8) + 4u * GetU16(f.dbf.data() + 10);
+            ASSERT_EQ(f.dbf[at], ' ');
+            f.dbf[at] = '*';
+            WriteFileBytes(f.dir.File("t.dbf"), f.dbf);
+            want.records[4][0] = '*';
         }
         if (step == PackStep::TableRenamed) {
             EXPECT_EQ(ReadFileBytes(f.dir.File("t.dbf")), f.packedDbf);
             EXPECT_TRUE(FileExists(PackTempPath(f.dir.File("t.mdx"))));
         }
         const Content got = ReadChecked(f.dir.File("t.dbf"));
-        EXPECT_EQ(got, step < PackStep::MarkerWritten ? f.before : f.after);
-        EXPECT_TRUE(step < PackStep::MarkerWritten ? f.OldOnDisk() : f.NewOnDisk());
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(oldInPlace ? f.OldOnDisk() : f.NewOnDisk());
         EXPECT_TRUE(Leftovers(f.dir).empty());
     }
 }
