@@ -6,6 +6,7 @@
 #include "FileUtil.h"
 #include "OperationSteps.h"
 #include "Refusal.h"
+#include "TablePack.h"
 #include "TextFile.h"
 
 #include <cerrno>
@@ -18,6 +19,7 @@ constexpr const char* kTableAbsent = "table absent";
 constexpr const char* kIndexPresent = "index present";
 constexpr const char* kIndexAbsent = "index absent";
 constexpr const char* kInUse = "table utilisée par un autre programme";
+constexpr const char* kPackLeft = "compactage interrompu de la table impossible à terminer";
 } // namespace
 
 std::string TTableGuard::IndexOf(const std::string& table)
@@ -110,6 +112,7 @@ void TTableGuard::TakeLock(dbase::LockMode mode)
     try {
         if (IsPlainFile(FTable)) {
             FLock = dbase::TableLock(FTable, mode);
+            FinishPack(mode);
             if (IsPlainFile(IndexOf(FTable)))
                 FLock.LockFile(IndexOf(FTable));
         }
@@ -117,6 +120,29 @@ void TTableGuard::TakeLock(dbase::LockMode mode)
         if (e.Code() == dbase::rc::TableInUse)
             throw ERefused(kInUse);
         FLock.Release();
+    }
+}
+
+// A pack killed on the table left its files beside it: the engine's next
+// open would finish or undo it, over a restored pair or under a backup
+// that saved a new table with its old index. It is done here first, by the
+// engine's own recovery with the table for ourselves, and the lock is taken
+// again in the mode asked.
+void TTableGuard::FinishPack(dbase::LockMode mode)
+{
+    for (int attempt = 0; dbase::PackLeftovers(FTable, FLock.IndexPath()); ++attempt) {
+        FLock.Release();
+        if (attempt >= 3)
+            throw ERefused(kPackLeft);
+        try {
+            dbase::TableLock whole(FTable, dbase::LockMode::Exclusive);
+            dbase::RecoverInterruptedPack(whole);
+        } catch (const dbase::DbError& e) {
+            if (e.Code() == dbase::rc::TableInUse)
+                throw ERefused(kInUse);
+            throw ERefused(kPackLeft);
+        }
+        FLock = dbase::TableLock(FTable, mode);
     }
 }
 

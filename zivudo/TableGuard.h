@@ -12,7 +12,8 @@
 // takes: shared for a backup, for the time of both compressions, so that no
 // pack or edit changes the files mid-copy; exclusive for a restore, from
 // before the safety copies to the end, with the new files locked before
-// they take the table's names.
+// they take the table's names. What a killed pack left beside the table is
+// finished or undone first, or the operation is refused.
 #include "OperationSite.h"
 #include "TableLock.h"
 
@@ -24,7 +25,8 @@ class TTableGuard {
 public:
     enum TUse { tuBackup, tuRestore };
     // Raises ERefused when another run or another program holds the table
-    // (or, for a restore, one of its safety copies). For a restore, a
+    // (or, for a restore, one of its safety copies), or when what a killed
+    // pack left beside it cannot be finished or undone. For a restore, a
     // table, index or safety copy name held by something that cannot be
     // replaced raises EInOutError before anything changes.
     TTableGuard(const std::string& table, TUse use);
@@ -53,6 +55,7 @@ public:
 private:
     void Prepare(TUse use);
     void TakeLock(dbase::LockMode mode);
+    void FinishPack(dbase::LockMode mode);
     void LockFurther(const std::string& path);
     void RenameLocked(const std::string& from, const std::string& to);
     void RollForward(const std::string& record);

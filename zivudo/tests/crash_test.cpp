@@ -5,9 +5,11 @@
 // behind. Locks held by another program keep both operations out.
 #include "Application.h"
 #include "ChildProcess.h"
+#include "DbfTable.h"
 #include "Dialogs.h"
 #include "OperationSteps.h"
 #include "Screen.h"
+#include "TablePack.h"
 #include "TestBase.h"
 #include "TextFile.h"
 #include "Unit1.h"
@@ -53,6 +55,23 @@ protected:
     std::string Qir() const { return (scratch->sets / "LIVRES.qir").string(); }
     Pair Books() const { return ReadPair(Lib("livres.dbf"), Lib("livres.mdx")); }
     Pair Copies() const { return ReadPair(Lib("livres.db_"), Lib("livres.md_")); }
+    bool PackLeftovers() const { return dbase::PackLeftovers(Lib("livres.dbf"), Lib("livres.mdx")); }
+    // A pack of the base's books by another program, killed after the step.
+    void KillPack(dbase::PackStep step)
+    {
+        int sig = 0;
+        RunChild({PACK_CRASH_HELPER, Lib("livres.dbf"), std::to_string(static_cast<int>(step))}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        ASSERT_TRUE(PackLeftovers());
+    }
+    // What a whole pack makes of a pair.
+    static Pair Packed(const Pair& pair)
+    {
+        TempDir dir;
+        WritePair(dir.File("t.dbf"), dir.File("t.mdx"), pair);
+        dbase::DbfTable::Open(dir.File("t.dbf"), true)->Pack();
+        return ReadPair(dir.File("t.dbf"), dir.File("t.mdx"));
+    }
 
     // A start of the program: its window, with what that does on the base.
     void Start()
@@ -225,6 +244,102 @@ TEST_F(Crash, FailureAtEachStepOfARestore)
         EXPECT_EQ(Copies(), p.step < TStep::RestoreMarkerWritten ? v0 : current);
         ExpectNoLeftovers();
     }
+}
+
+// A pack of the table killed before the backup or restore: stopped before
+// its table's rename the old pair is whole and the pack is undone; stopped
+// between its renames the new table is in and the pack is finished. Either
+// way the operation works on a whole pair, and no pack is left to be
+// finished later over what a restore brought back.
+TEST_F(Crash, APackKilledOnTheTableIsFinishedOrUndoneFirst)
+{
+    Start();
+    Backup(); // the set holds v1
+    const Pair packed = Packed(v2);
+    ASSERT_NE(packed, v2);
+    const struct {
+        dbase::PackStep step;
+        bool backup;
+    } cases[] = {{dbase::PackStep::MarkerWritten, true},
+                 {dbase::PackStep::TableRenamed, true},
+                 {dbase::PackStep::MarkerWritten, false},
+                 {dbase::PackStep::TableRenamed, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(dbase::PackStepName(c.step)) + (c.backup ? ", backup" : ", restore"));
+        WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
+        KillPack(c.step);
+        const Pair current = c.step == dbase::PackStep::TableRenamed ? packed : v2;
+        if (c.backup) {
+            Backup();
+            ASSERT_EQ(script.Boxes.size(), 1u);
+            EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+            EXPECT_FALSE(PackLeftovers());
+            EXPECT_EQ(Books(), current);
+            EXPECT_EQ(SetContents(), current);
+            WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v1);
+            Backup();
+        } else {
+            Restore();
+            ASSERT_EQ(script.Boxes.size(), 2u);
+            EXPECT_EQ(script.Boxes[1].Text.substr(0, 25), "RECUPERATION DES FICHIERS");
+            EXPECT_FALSE(PackLeftovers());
+            EXPECT_EQ(Copies(), current);
+            // The engine's next open finds nothing to finish over it.
+            dbase::DbfTable::Open(Lib("livres.dbf"), true).reset();
+            EXPECT_EQ(Books(), v1);
+        }
+        ExpectNoLeftovers();
+    }
+}
+
+// A killed pack's files that cannot be dealt with: the operation is refused
+// and nothing changes.
+TEST_F(Crash, APackLeftoverThatCannotBeFinishedIsRefused)
+{
+    Start();
+    Backup(); // the set holds v1
+    const std::string qir = ReadAll(Qir()), fbd = ReadAll(scratch->sets / "LIVRES.fbd");
+    const std::string marker = dbase::PackMarkerPath(Lib("livres.dbf"));
+    const struct {
+        const char* name;
+        bool damagedMarker;  // the marker names another table's file
+        bool indexHeld;      // another program holds the new index waiting
+        const char* reason;
+    } cases[] = {
+        {"marker naming another file", true, false, "compactage interrompu de la table impossible à terminer"},
+        {"new index held elsewhere", false, true, "table utilisée par un autre programme"},
+    };
+    for (const auto& c : cases)
+        for (const bool backup : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (backup ? ", backup" : ", restore"));
+            WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
+            KillPack(dbase::PackStep::TableRenamed);
+            if (c.damagedMarker)
+                WriteAll(marker, "DBF-PACK 1\ntable autre.dbf\nindex livres.mdx\nEND\n");
+            std::unique_ptr<LockHolder> other;
+            if (c.indexHeld) {
+                other = std::make_unique<LockHolder>("flock-ex", dbase::PackTempPath(Lib("livres.mdx")));
+                ASSERT_EQ(other->Said(), "held");
+            }
+            const Pair before = Books();
+            const std::string markerText = ReadAll(marker);
+            if (backup)
+                Backup();
+            else
+                Restore();
+            ASSERT_EQ(script.Boxes.size(), backup ? 1u : 2u);
+            EXPECT_EQ(script.Boxes.back().Text,
+                      std::string(backup ? "Sauvegarde impossible" : "Récupération impossible") + LFCR + c.reason);
+            EXPECT_EQ(Books(), before);
+            EXPECT_EQ(ReadAll(marker), markerText);
+            EXPECT_TRUE(fs::exists(dbase::PackTempPath(Lib("livres.mdx"))));
+            EXPECT_EQ(ReadAll(Qir()), qir);
+            EXPECT_EQ(ReadAll(scratch->sets / "LIVRES.fbd"), fbd);
+            ExpectNoLeftovers();
+            other.reset();
+            fs::remove(marker);
+            fs::remove(dbase::PackTempPath(Lib("livres.mdx")));
+        }
 }
 
 TEST_F(Crash, TableHeldByAnotherProgramIsRefusedBeforeAnythingChanges)
