@@ -10,6 +10,7 @@
 #include "TextFile.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace backupset {
 
@@ -19,6 +20,7 @@ constexpr const char* kTableAbsent = "table absent";
 constexpr const char* kIndexPresent = "index present";
 constexpr const char* kIndexAbsent = "index absent";
 constexpr const char* kInUse = "table utilisée par un autre programme";
+constexpr const char* kNoLock = "table impossible à verrouiller";
 constexpr const char* kPackLeft = "compactage interrompu de la table impossible à terminer";
 } // namespace
 
@@ -104,23 +106,35 @@ std::string TTableGuard::AsideIndex() const
 }
 
 // The table and its index as they stand, when the table is there. A table
-// that is missing or cannot be read is left to the step that reads it, which
-// reports it in its own words.
+// that is missing is left to the step that reads it, which reports it in
+// its own words.
 void TTableGuard::TakeLock(dbase::LockMode mode)
 {
     FLock.Release();
+    if (!IsPlainFile(FTable))
+        return;
     try {
-        if (IsPlainFile(FTable)) {
-            FLock = dbase::TableLock(FTable, mode);
-            FinishPack(mode);
-            if (IsPlainFile(IndexOf(FTable)))
-                FLock.LockFile(IndexOf(FTable));
-        }
+        FLock = dbase::TableLock(FTable, mode);
+        FinishPack(mode);
+        if (IsPlainFile(IndexOf(FTable)))
+            FLock.LockFile(IndexOf(FTable));
     } catch (const dbase::DbError& e) {
-        if (e.Code() == dbase::rc::TableInUse)
-            throw ERefused(kInUse);
         FLock.Release();
+        RefuseLock(e);
     }
+}
+
+// Without the lock, another program could change the table mid-copy or keep
+// working on a file that a restore replaces: a lock that cannot be taken,
+// whatever the reason, refuses the operation.
+void TTableGuard::RefuseLock(const dbase::DbError& e)
+{
+    if (e.Code() == dbase::rc::TableInUse)
+        throw ERefused(kInUse);
+    std::string reason = kNoLock;
+    if (e.OsError() != 0)
+        reason += std::string(" (") + std::strerror(e.OsError()) + ")";
+    throw ERefused(reason);
 }
 
 // A pack killed on the table left its files beside it: the engine's next
@@ -151,9 +165,7 @@ void TTableGuard::LockFurther(const std::string& path)
     try {
         FLock.LockFile(path);
     } catch (const dbase::DbError& e) {
-        if (e.Code() == dbase::rc::TableInUse)
-            throw ERefused(kInUse);
-        throw;
+        RefuseLock(e);
     }
 }
 

@@ -14,6 +14,7 @@
 // before the safety copies to the end, with the new files locked before
 // they take the table's names. What a killed pack left beside the table is
 // finished or undone first, or the operation is refused.
+#include "DbError.h"
 #include "OperationSite.h"
 #include "TableLock.h"
 
@@ -25,10 +26,11 @@ class TTableGuard {
 public:
     enum TUse { tuBackup, tuRestore };
     // Raises ERefused when another run or another program holds the table
-    // (or, for a restore, one of its safety copies), or when what a killed
-    // pack left beside it cannot be finished or undone. For a restore, a
-    // table, index or safety copy name held by something that cannot be
-    // replaced raises EInOutError before anything changes.
+    // (or, for a restore, one of its safety copies), when its lock cannot
+    // be taken, or when what a killed pack left beside it cannot be
+    // finished or undone. For a restore, a table, index or safety copy name
+    // held by something that cannot be replaced raises EInOutError before
+    // anything changes.
     TTableGuard(const std::string& table, TUse use);
     // Destroyed before Commit, it leaves the table as it was.
     TTableGuard(const TTableGuard&) = delete;
@@ -57,6 +59,7 @@ private:
     void TakeLock(dbase::LockMode mode);
     void FinishPack(dbase::LockMode mode);
     void LockFurther(const std::string& path);
+    [[noreturn]] static void RefuseLock(const dbase::DbError& e);
     void RenameLocked(const std::string& from, const std::string& to);
     void RollForward(const std::string& record);
     std::string FTable;

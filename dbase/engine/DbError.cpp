@@ -34,7 +34,7 @@ std::string ResultText(ResultCode code)
 
 void ThrowOsError(ResultCode code, const std::string& what, const std::string& path, int err)
 {
-    throw DbError(code, what + ": " + path + " (" + std::strerror(err) + ")");
+    throw DbError(code, what + ": " + path + " (" + std::strerror(err) + ")", err);
 }
 
 } // namespace dbase

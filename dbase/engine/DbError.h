@@ -38,14 +38,20 @@ std::string ResultText(ResultCode code);
 
 class DbError : public std::runtime_error {
 public:
-    DbError(ResultCode code, const std::string& message) : std::runtime_error(message), FCode(code) {}
+    DbError(ResultCode code, const std::string& message, int osError = 0)
+        : std::runtime_error(message), FCode(code), FOsError(osError)
+    {
+    }
     ResultCode Code() const noexcept { return FCode; }
+    // The system's error number behind the failure, 0 when the system gave none.
+    int OsError() const noexcept { return FOsError; }
 
 private:
     ResultCode FCode;
+    int FOsError;
 };
 
-// Throws DbError(code, what + ": " + path + " (" + strerror(errno) + ")").
+// Throws DbError(code, what + ": " + path + " (" + strerror(errno) + ")", errno).
 [[noreturn]] void ThrowOsError(ResultCode code, const std::string& what, const std::string& path, int err);
 
 } // namespace dbase

@@ -342,6 +342,36 @@ TEST_F(Crash, APackLeftoverThatCannotBeFinishedIsRefused)
         }
 }
 
+// A file system that refuses record locks: the table cannot be locked, so
+// neither operation goes on without its lock.
+TEST_F(Crash, ALockTheSystemRefusesIsRefusedBeforeAnythingChanges)
+{
+    Start();
+    Backup(); // the set holds v1
+    Stop();
+    const std::string qir = ReadAll(Qir()), fbd = ReadAll(scratch->sets / "LIVRES.fbd");
+    const Pair current = PrepareRestore(false);
+    const struct {
+        const char* use;
+        const char* said;
+    } cases[] = {
+        {"backup", "Sauvegarde impossible\n\rtable impossible à verrouiller (No locks available)"},
+        {"restore", "Récupération impossible\n\rtable impossible à verrouiller (No locks available)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.use);
+        const std::string said = ChildOutput({ZIVUDO_CRASH_HELPER, c.use, Qir(), "-1", "no-locks"});
+        if (said.rfind("skip: ", 0) == 0)
+            GTEST_SKIP() << "no system call filter here: " << said;
+        EXPECT_EQ(said, c.said);
+        EXPECT_EQ(Books(), current);
+        EXPECT_EQ(Copies(), v0);
+        EXPECT_EQ(ReadAll(Qir()), qir);
+        EXPECT_EQ(ReadAll(scratch->sets / "LIVRES.fbd"), fbd);
+        ExpectNoLeftovers();
+    }
+}
+
 TEST_F(Crash, TableHeldByAnotherProgramIsRefusedBeforeAnythingChanges)
 {
     Start();
