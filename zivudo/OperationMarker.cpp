@@ -24,7 +24,7 @@ bool SameFile(int fd, const std::string& path)
 
 } // namespace
 
-TOperationMarker::TOperationMarker(const std::string& path) : FPath(path + MarkerSuffix)
+TOperationMarker::TOperationMarker(const std::string& markerPath) : FPath(markerPath)
 {
     // The run that held it may have removed it between our open and our
     // lock: then the lock is on a file no longer there, and we start again.

@@ -18,8 +18,8 @@ public:
         msUnwritable,  // none there and none can be made: a read-only place,
                        // a directory that does not exist
     };
-    // Takes the marker of the group named after path (path + ".zivmark").
-    explicit TOperationMarker(const std::string& path);
+    // Takes the marker file at that path.
+    explicit TOperationMarker(const std::string& markerPath);
     ~TOperationMarker();
     TOperationMarker(const TOperationMarker&) = delete;
     TOperationMarker& operator=(const TOperationMarker&) = delete;

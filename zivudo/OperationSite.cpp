@@ -7,12 +7,15 @@
 
 namespace backupset {
 
-TOperationSite::TOperationSite(const std::string& path) : FPath(path), FAside(path + AsideSuffix) {}
+TOperationSite::TOperationSite(const std::string& path, const std::string& markerPath)
+    : FPath(path), FMarkerPath(markerPath), FAside(path + AsideSuffix)
+{
+}
 
 void TOperationSite::Take(const char* inUse, const std::function<void(const std::string& record)>& finish)
 {
     for (int round = 0;; ++round) {
-        FMarker = std::make_unique<TOperationMarker>(FPath);
+        FMarker = std::make_unique<TOperationMarker>(FMarkerPath);
         if (FMarker->State() == TOperationMarker::msInUse)
             throw ERefused(inUse);
         if (FMarker->State() != TOperationMarker::msHeld || round > 0)
@@ -41,6 +44,12 @@ TOperationSite::~TOperationSite()
         FMarker->Release();
     } catch (...) {
     }
+}
+
+void TOperationSite::ReleaseMarker()
+{
+    if (FMarker)
+        FMarker->Release();
 }
 
 bool TOperationSite::MakeAside()

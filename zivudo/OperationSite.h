@@ -16,7 +16,9 @@ namespace backupset {
 
 class TOperationSite {
 public:
-    explicit TOperationSite(const std::string& path);
+    // The marker's path is the owner's to choose: a name other programs of
+    // the base know, for a table.
+    TOperationSite(const std::string& path, const std::string& markerPath);
     // An operation taken and not committed leaves the files as they were:
     // its aside directory goes and its marker is let go. One whose swap was
     // recorded and not finished stays recorded for the next run.
@@ -31,7 +33,9 @@ public:
     void Take(const char* inUse, const std::function<void(const std::string& record)>& finish);
 
     TOperationMarker& Marker() const { return *FMarker; }
-    bool Held() const { return FMarker->State() == TOperationMarker::msHeld; }
+    bool Held() const { return FMarker && FMarker->State() == TOperationMarker::msHeld; }
+    // Lets the marker go (removing it) when it was taken.
+    void ReleaseMarker();
 
     // Makes the aside directory; false, errno telling why, when it cannot.
     bool MakeAside();
@@ -47,6 +51,7 @@ public:
 
 private:
     std::string FPath;
+    std::string FMarkerPath;
     std::string FAside;
     std::unique_ptr<TOperationMarker> FMarker;
     bool FTaken = false;

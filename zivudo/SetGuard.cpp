@@ -28,7 +28,8 @@ std::string TSetGuard::CompressedIndex(const std::string& descriptor)
     return ReplaceLast3(descriptor, "xdm");
 }
 
-TSetGuard::TSetGuard(const std::string& descriptor) : FDescriptor(descriptor), FSite(descriptor)
+TSetGuard::TSetGuard(const std::string& descriptor)
+    : FDescriptor(descriptor), FSite(descriptor, descriptor + MarkerSuffix)
 {
     FSite.Take("fichier *.qir utilisé par un autre programme", [this](const std::string& record) {
         if (record == kCommitted)

@@ -39,25 +39,34 @@ std::string TTableGuard::IndexCopyOf(const std::string& table)
     return ReplaceLast3(IndexOf(table), "md_");
 }
 
-TTableGuard::TTableGuard(const std::string& table, TUse use) : FTable(table), FSite(table)
+TTableGuard::TTableGuard(const std::string& table, TUse use)
+    : FTable(table), FSite(table, dbase::ReplaceMarkerPath(table))
 {
-    FSite.Take(kInUse, [this](const std::string& record) {
-        try {
-            RollForward(record);
-        } catch (const dbase::DbError& e) {
-            if (e.Code() == dbase::rc::TableInUse)
-                throw ERefused(kInUse);
-            throw;
-        }
-        FLock.Release();
-    });
+    // The marker is the engine's replace marker: while it is there, no
+    // program of the base opens or packs the table. A backup replaces
+    // nothing, so it takes the marker only to finish or undo what a killed
+    // restore left, and lets it go at once; its shared lock keeps restores
+    // and packs out.
+    if (use == tuRestore || Exists(dbase::ReplaceMarkerPath(table)) || Exists(table + AsideSuffix))
+        FSite.Take(kInUse, [this](const std::string& record) {
+            try {
+                RollForward(record);
+            } catch (const dbase::DbError& e) {
+                if (e.Code() == dbase::rc::TableInUse)
+                    throw ERefused(kInUse);
+                throw;
+            }
+            FLock.Release();
+        });
     // Refused from here on, the operation leaves no marker behind.
     try {
+        if (use != tuRestore)
+            FSite.ReleaseMarker();
         Prepare(use);
     } catch (...) {
         FLock.Release();
         try {
-            FSite.Marker().Release();
+            FSite.ReleaseMarker();
         } catch (...) {
         }
         throw;
@@ -240,7 +249,7 @@ void TTableGuard::Commit()
 
 void TTableGuard::RecoverLeftovers(const std::string& table)
 {
-    if (table.empty() || (!Exists(table + MarkerSuffix) && !Exists(table + AsideSuffix)))
+    if (table.empty() || (!Exists(dbase::ReplaceMarkerPath(table)) && !Exists(table + AsideSuffix)))
         return;
     try {
         TTableGuard g(table, tuBackup);

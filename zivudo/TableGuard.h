@@ -1,8 +1,11 @@
 #pragma once
-// A table of the base held by one operation. Its marker is taken first, so
-// that no second run of the program touches the table meanwhile, and a
-// restore that a killed run left half done is finished or undone before
-// anything else. A restore decompresses the set's table and index aside (in
+// A table of the base held by one operation. A restore takes the table's
+// marker first, the engine's replace marker, and holds it to the end, so
+// that neither a second run of the program nor any program of the base
+// touches the table meanwhile, nor after a crash until the next run has
+// finished or undone what the killed one left. A backup, which replaces
+// nothing, takes it only to finish or undo such a leftover before anything
+// else. A restore decompresses the set's table and index aside (in
 // a directory of its own beside the table); Commit then turns the old pair
 // into the safety copies and puts the new pair in its place, recorded in the
 // marker first, so that after a crash at any moment the next run ends with

@@ -28,8 +28,12 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, bool exclusive
     std::unique_ptr<DbfTable> t(new DbfTable);
     t->FPath = path;
     t->FExclusive = exclusive;
+    // Checked before the lock too: the table may be missing while another
+    // program replaces it.
+    RefuseWhileReplaced(path, "open");
     for (int attempt = 0;; ++attempt) {
         t->FLock = TableLock(path, exclusive ? LockMode::Exclusive : LockMode::Shared);
+        RefuseWhileReplaced(path, "open");
         const std::string index = t->FLock.IndexPath();
         if (!PackLeftovers(path, index))
             break;

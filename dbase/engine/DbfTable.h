@@ -4,7 +4,9 @@
 // second program or a second table object on the same file fails to open it.
 // Deletion flags are written to the file at once. Before opening, a pack that
 // was interrupted is finished or undone (see TablePack.h); where the medium
-// cannot be written, the table opens as it is and refuses every change.
+// cannot be written, the table opens as it is and refuses every change. A
+// table that another program is replacing (its replace marker is there) is
+// not opened.
 #include "CodePage.h"
 #include "DbError.h"
 #include "DbfFormat.h"

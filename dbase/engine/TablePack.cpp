@@ -169,6 +169,18 @@ std::string PackTempPath(const std::string& filePath)
     return filePath + ".packnew";
 }
 
+std::string ReplaceMarkerPath(const std::string& tablePath)
+{
+    return tablePath + ".replacing";
+}
+
+void RefuseWhileReplaced(const std::string& tablePath, const std::string& action)
+{
+    if (FileExists(ReplaceMarkerPath(tablePath)))
+        throw DbError(rc::TableInUse,
+                      "Cannot " + action + " table " + tablePath + ": it is being replaced by another program");
+}
+
 bool PackLeftovers(const std::string& tablePath, const std::string& indexPath)
 {
     return FileExists(PackMarkerPath(tablePath)) || FileExists(PackTempPath(tablePath)) ||
@@ -284,6 +296,7 @@ void TablePacker::Run()
     if (t.FReadOnly)
         throw DbError(rc::WriteFailed, "Table " + t.FPath + " is read-only and cannot be packed");
     t.CheckChangeable("packed");
+    RefuseWhileReplaced(t.FPath, "pack");
 
     // Everything that can be refused is checked before a file is created.
     // A dBase transaction left open would be rolled back by the product

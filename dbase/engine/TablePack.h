@@ -36,6 +36,15 @@ void SetPackFaultHook(std::function<void(PackStep)> hook);
 std::string PackMarkerPath(const std::string& tablePath);
 std::string PackTempPath(const std::string& filePath);
 
+// The marker that another program keeps beside a table while it replaces
+// the table and its index (a restore). While it exists, held or left by a
+// run that died, the table is neither opened nor packed: only the program
+// that wrote it knows how to finish or undo its work.
+std::string ReplaceMarkerPath(const std::string& tablePath);
+// Throws DbError TableInUse ("Cannot <action> table <path>: it is being
+// replaced by another program") while that marker exists.
+void RefuseWhileReplaced(const std::string& tablePath, const std::string& action);
+
 // Finishes (the new table already in) or undoes (the old table still in
 // place) an interrupted pack of the table whose exclusive lock is given; the
 // files it renames in are locked first. Every name comes from the table's

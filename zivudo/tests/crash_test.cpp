@@ -181,6 +181,20 @@ TEST_F(Crash, RestoreKilledAtEachStep)
         int sig = 0;
         RunChild({ZIVUDO_CRASH_HELPER, "restore", Qir(), std::to_string(static_cast<int>(p.step))}, &sig);
         ASSERT_EQ(sig, SIGKILL);
+        // Until the next start deals with it, the table engine (KORVALEN's
+        // opens and packs) keeps off the table the dead run was replacing.
+        const bool marked = p.step < TStep::RestoreMarkerRemoved;
+        const Pair onDisk = Books();
+        try {
+            dbase::DbfTable::Open(Lib("livres.dbf"), true).reset();
+            EXPECT_FALSE(marked) << "opened";
+        } catch (const dbase::DbError& e) {
+            EXPECT_TRUE(marked) << e.what();
+            EXPECT_EQ(e.Code(), dbase::rc::TableInUse);
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot open table " + Lib("livres.dbf") + ": it is being replaced by another program");
+        }
+        EXPECT_EQ(Books(), onDisk);
         Start(); // finishes or undoes it
         if (p.step < TStep::RestoreMarkerWritten) {
             EXPECT_EQ(Books(), current);

@@ -9,6 +9,7 @@
 #include "RenderTest.h"
 #include "Screen.h"
 #include "SysUtils.h"
+#include "TablePack.h"
 #include "TestBase.h"
 
 #include <QApplication>
@@ -694,10 +695,14 @@ TEST_F(WindowTest, FilesHeldByAnotherRunAreRefusedBeforeAnythingChanges)
         const char* text;
     };
     const Case cases[] = {
-        {Lib("livres.dbf"), true, "Sauvegarde impossible\n\rtable utilisée par un autre programme"},
-        {Lib("livres.dbf"), false, "Récupération impossible\n\rtable utilisée par un autre programme"},
-        {Set("LIVRES.qir"), true, "Sauvegarde impossible\n\rfichier *.qir utilisé par un autre programme"},
-        {Set("LIVRES.qir"), false, "Récupération impossible\n\rfichier *.qir utilisé par un autre programme"},
+        {dbase::ReplaceMarkerPath(Lib("livres.dbf")), true,
+         "Sauvegarde impossible\n\rtable utilisée par un autre programme"},
+        {dbase::ReplaceMarkerPath(Lib("livres.dbf")), false,
+         "Récupération impossible\n\rtable utilisée par un autre programme"},
+        {Set("LIVRES.qir") + backupset::MarkerSuffix, true,
+         "Sauvegarde impossible\n\rfichier *.qir utilisé par un autre programme"},
+        {Set("LIVRES.qir") + backupset::MarkerSuffix, false,
+         "Récupération impossible\n\rfichier *.qir utilisé par un autre programme"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -455,6 +455,50 @@ TEST(TablePack, MarkerCutShortIsUndoneAndADamagedOneIsRefused)
     }
 }
 
+// Another program replacing the table keeps its marker beside it, and only
+// that program can finish or undo what it left, even once it is dead.
+TEST(TablePack, ATableBeingReplacedIsNeitherOpenedNorPacked)
+{
+    for (const bool tableMoved : {false, true}) {
+        SCOPED_TRACE(tableMoved ? "table moved aside" : "table in place");
+        PackFixture f;
+        const std::string table = f.dir.File("t.dbf");
+        WriteFileBytes(ReplaceMarkerPath(table), {});
+        if (tableMoved) {
+            ASSERT_EQ(::rename(table.c_str(), f.dir.File("t.db_").c_str()), 0);
+        }
+        const auto names = DirectoryEntries(f.dir.Path());
+        for (const bool exclusive : {true, false})
+            try {
+                DbfTable::Open(table, exclusive);
+                ADD_FAILURE() << "opened";
+            } catch (const DbError& e) {
+                EXPECT_EQ(e.Code(), rc::TableInUse);
+                EXPECT_EQ(std::string(e.what()),
+                          "Cannot open table " + table + ": it is being replaced by another program");
+            }
+        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+    }
+    // Opened before the other program began.
+    PackFixture f;
+    const std::string table = f.dir.File("t.dbf");
+    auto t = DbfTable::Open(table, true);
+    WriteFileBytes(ReplaceMarkerPath(table), {});
+    try {
+        t->Pack();
+        ADD_FAILURE() << "packed";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.Code(), rc::TableInUse);
+        EXPECT_EQ(std::string(e.what()), "Cannot pack table " + table + ": it is being replaced by another program");
+    }
+    EXPECT_TRUE(f.OldOnDisk());
+    EXPECT_TRUE(Leftovers(f.dir).empty());
+    ::unlink(ReplaceMarkerPath(table).c_str());
+    t->Pack();
+    t.reset();
+    EXPECT_TRUE(f.NewOnDisk());
+}
+
 TEST(TableRecordCount, RecordsPastTheHeadersCountAreNeverCut)
 {
     // Another program's append stopped after writing its records and before
