@@ -213,11 +213,18 @@ void TForm1::Backup()
 
 // A descriptor may not take the name of a file of the base, of a safety copy
 // or of a set's compressed file, nor one whose compressed files would land
-// on the table or its index, nor one too long to be read back whole.
+// on the table or its index, nor one too long to be read back whole. Its
+// lines must pass the restore's checks and read back as the same paths: a
+// set that could never be restored is not written.
 bool TForm1::DescriptorNameSound(const std::string& descriptor, const backupset::Lines& lines)
 {
     if (descriptor.size() > backupset::MaxLineBytes || backupset::DescriptorNameRefused(descriptor))
         return false;
+    if (!backupset::LinesAreSound(lines))
+        return false;
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        if (!backupset::IsValidUtf8(lines[i]))
+            return false;
     for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR}) {
         const std::string table = Qir(path);
         for (const std::string& file : {table, TTableGuard::IndexOf(table)})

@@ -543,10 +543,17 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
     MakePupils(Lib("eleves.dbf"), 20);
     const std::string eleves = ReadAll(base / "eleves.dbf");
     form->ledlivre->SetChecked(true);
+    // Set directories whose names a descriptor line cannot hold: a line end,
+    // the end-of-file mark, bytes that read back as other characters.
+    const fs::path oddDirs[] = {home / "a\rb", home / "a\x1A" "b", home / "a\xE9" "b"};
+    for (const fs::path& dir : oddDirs)
+        fs::create_directories(dir);
     const std::string names[] = {Lib("eleves.dbf"), Lib("eleves.mdx"), Lib("lecteurs.dbf"), Set("x.DBF"),
                                  Set("x.Mdx"),      Set("x.db_"),      Set("x.MD_"),        Set("x.fbd"),
                                  Set("x.XDM"),      Set("x.qir.zivmark"), Set("x.qir.zivnew"),
-                                 Set("") + std::string(260, 'n') + ".qir"};
+                                 Set("") + std::string(260, 'n') + ".qir",
+                                 (oddDirs[0] / "LIVRES.qir").string(), (oddDirs[1] / "LIVRES.qir").string(),
+                                 (oddDirs[2] / "LIVRES.qir").string()};
     for (const std::string& name : names) {
         script.Boxes.clear();
         script.FileNames = {name};
@@ -556,6 +563,8 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
             << name;
     }
     EXPECT_TRUE(fs::is_empty(sets));
+    for (const fs::path& dir : oddDirs)
+        EXPECT_TRUE(fs::is_empty(dir)) << dir;
     EXPECT_EQ(ReadAll(base / "eleves.dbf"), eleves);
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
     EXPECT_FALSE(fs::exists(base / "lecteurs.dbf"));
