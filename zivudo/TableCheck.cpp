@@ -22,13 +22,10 @@ TPairFault CheckTablePair(const std::string& tablePath)
         dbase::IndexBuilder keys(layout, table->Header(), table->IndexPath());
         // Each tag's tree is whole and names only records of this table; a
         // tag without condition or uniqueness names every record, deleted
-        // ones too, so the index of another table of the same fields shows.
-        for (std::size_t i = 0; i < layout.Tags.size(); ++i) {
-            const dbase::MdxTag& tag = layout.Tags[i];
-            const std::size_t entries = table->TagOrder(static_cast<int>(i)).size();
-            if (!tag.HasFor && !tag.Unique && entries != table->RecordCount())
-                return TPairFault::pfIndex;
-        }
+        // ones too (the walk refuses one that does not), so the index of
+        // another table of the same fields shows.
+        for (std::size_t i = 0; i < layout.Tags.size(); ++i)
+            table->TagOrder(static_cast<int>(i));
     } catch (const std::exception&) {
         return TPairFault::pfIndex;
     }
