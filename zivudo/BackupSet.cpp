@@ -1,6 +1,7 @@
 #include "BackupSet.h"
 
 #include "CodePage.h"
+#include "TablePack.h"
 #include "SysUtils.h"
 
 namespace backupset {
@@ -76,7 +77,7 @@ bool DescriptorNameRefused(const std::string& path)
     for (const char* own : {MarkerSuffix, AsideSuffix})
         if (EndsWith(path, own, false))
             return true;
-    return false;
+    return dbase::IsSideFileName(path);
 }
 
 std::string ToDisk(const std::string& utf8)

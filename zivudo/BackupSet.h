@@ -30,8 +30,9 @@ inline constexpr const char* MarkerSuffix = ".zivmark";
 inline constexpr const char* AsideSuffix = ".zivnew";
 
 // Whether a backup may not take this name for its descriptor: one that ends
-// like a table, an index, a safety copy or a compressed file of a set, or
-// like the files the program keeps beside an operation while it runs.
+// like a table, an index, a safety copy or a compressed file of a set, like
+// the files the program keeps beside an operation while it runs, or like
+// the table engine's own files beside a table.
 bool DescriptorNameRefused(const std::string& path);
 
 // The longest line a descriptor holds, in bytes: a longer path could not be

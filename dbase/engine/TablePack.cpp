@@ -159,19 +159,34 @@ void SetPackFaultHook(std::function<void(PackStep)> hook)
     FaultHook() = std::move(hook);
 }
 
+namespace {
+constexpr const char* kPackMarkerSuffix = ".packmark";
+constexpr const char* kPackTempSuffix = ".packnew";
+constexpr const char* kReplaceMarkerSuffix = ".replacing";
+} // namespace
+
 std::string PackMarkerPath(const std::string& tablePath)
 {
-    return tablePath + ".packmark";
+    return tablePath + kPackMarkerSuffix;
 }
 
 std::string PackTempPath(const std::string& filePath)
 {
-    return filePath + ".packnew";
+    return filePath + kPackTempSuffix;
 }
 
 std::string ReplaceMarkerPath(const std::string& tablePath)
 {
-    return tablePath + ".replacing";
+    return tablePath + kReplaceMarkerSuffix;
+}
+
+bool IsSideFileName(const std::string& path)
+{
+    for (const std::string suffix : {kPackMarkerSuffix, kPackTempSuffix, kReplaceMarkerSuffix})
+        if (path.size() > suffix.size() &&
+            ::strcasecmp(path.c_str() + path.size() - suffix.size(), suffix.c_str()) == 0)
+            return true;
+    return false;
 }
 
 void RefuseWhileReplaced(const std::string& tablePath, const std::string& action)

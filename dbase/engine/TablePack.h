@@ -45,6 +45,10 @@ std::string ReplaceMarkerPath(const std::string& tablePath);
 // replaced by another program") while that marker exists.
 void RefuseWhileReplaced(const std::string& tablePath, const std::string& action);
 
+// Whether a path ends (in any letter case) like one of the side files above:
+// the engine removes, reads or stops at a file of such a name beside a table.
+bool IsSideFileName(const std::string& path);
+
 // Finishes (the new table already in) or undoes (the old table still in
 // place) an interrupted pack of the table whose exclusive lock is given; the
 // files it renames in are locked first. Every name comes from the table's

@@ -552,6 +552,8 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
                                  Set("x.Mdx"),      Set("x.db_"),      Set("x.MD_"),        Set("x.fbd"),
                                  Set("x.XDM"),      Set("x.qir.zivmark"), Set("x.qir.zivnew"),
                                  Set("") + std::string(260, 'n') + ".qir",
+                                 dbase::PackTempPath(Lib("livres.dbf")), dbase::PackMarkerPath(Lib("livres.dbf")),
+                                 dbase::ReplaceMarkerPath(Lib("livres.dbf")),
                                  (oddDirs[0] / "LIVRES.qir").string(), (oddDirs[1] / "LIVRES.qir").string(),
                                  (oddDirs[2] / "LIVRES.qir").string()};
     for (const std::string& name : names) {
