@@ -1,7 +1,7 @@
 #include "BackupSet.h"
 
 #include "CodePage.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 #include "SysUtils.h"
 
 namespace backupset {

@@ -23,12 +23,6 @@ const char* StepName(TStep step)
     case TStep::SetMarkerRemoved: return "set marker removed";
     case TStep::RestoreTableDecompressed: return "table decompressed";
     case TStep::RestoreIndexDecompressed: return "index decompressed";
-    case TStep::RestoreMarkerWritten: return "restore marker written";
-    case TStep::RestoreTableSaved: return "table's safety copy made";
-    case TStep::RestoreIndexSaved: return "index's safety copy made";
-    case TStep::RestoreTableRenamed: return "new table in place";
-    case TStep::RestoreIndexRenamed: return "new index in place";
-    case TStep::RestoreMarkerRemoved: return "restore marker removed";
     }
     return "?";
 }

@@ -16,19 +16,14 @@ enum class TStep {
     SetIndexRenamed,
     SetDescriptorRenamed,
     SetMarkerRemoved,
-    // A restore: the set's table and index are decompressed aside and
-    // checked, then the old pair becomes the safety copies and the new one
-    // takes its place.
+    // A restore: the set's table and index are decompressed beside the
+    // table and checked; then the table engine's replacement makes the old
+    // pair the safety copies and puts the new one in its place, with steps
+    // of its own.
     RestoreTableDecompressed,
     RestoreIndexDecompressed,
-    RestoreMarkerWritten,
-    RestoreTableSaved,
-    RestoreIndexSaved,
-    RestoreTableRenamed,
-    RestoreIndexRenamed,
-    RestoreMarkerRemoved,
 };
-constexpr int kStepCount = 16;
+constexpr int kStepCount = 10;
 const char* StepName(TStep step);
 
 // Empty by default.

@@ -6,7 +6,7 @@
 #include "Refusal.h"
 #include "SetGuard.h"
 #include "TableCheck.h"
-#include "TableGuard.h"
+#include "TableAccess.h"
 #include "Files.h"
 #include "Qirsyst.h"
 #include "Screen.h"
@@ -22,7 +22,6 @@ using backupset::Reached;
 using backupset::TPairFault;
 using backupset::TSetGuard;
 using backupset::TStep;
-using backupset::TTableGuard;
 
 namespace {
 
@@ -88,7 +87,7 @@ void TForm1::FormCreate(TComponent*)
     // What a killed backup or restore left beside the base's tables is
     // finished or undone before the user can start anything.
     for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR})
-        TTableGuard::RecoverLeftovers(Qir(path));
+        dbase::FinishLeftReplacement(Qir(path));
 }
 
 void TForm1::btnquitteClick(TComponent*)
@@ -182,7 +181,8 @@ void TForm1::Backup()
     }
     try {
         TSetGuard set(descriptor);
-        TTableGuard guard(table, TTableGuard::tuBackup);
+        // Held for shared use to the end of both compressions.
+        const std::unique_ptr<dbase::DbfTable> open = backupset::OpenForBackup(table);
         // A descriptor that cannot be created ends the backup without a message.
         if (!set.PrepareAside())
             return;
@@ -227,7 +227,7 @@ bool TForm1::DescriptorNameSound(const std::string& descriptor, const backupset:
             return false;
     for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR}) {
         const std::string table = Qir(path);
-        for (const std::string& file : {table, TTableGuard::IndexOf(table)})
+        for (const std::string& file : {table, backupset::IndexOf(table)})
             if (!table.empty() && (descriptor == file || SameFile(descriptor, file)))
                 return false;
     }
@@ -268,22 +268,23 @@ void TForm1::Restore()
             return;
 
         const std::string& table = l[2];
-        TTableGuard guard(table, TTableGuard::tuRestore);
         TPairFault fault;
         {
+            // The table is ours from here to the end; destroyed before its
+            // Commit, the replacement leaves the table as it was.
+            const std::unique_ptr<dbase::TableReplacement> replacement = backupset::TakeForRestore(table);
             THourGlass hourGlass;
-            guard.PrepareAside();
             compresseur->SetInputFile(l[3]);
-            compresseur->SetOutputFile(guard.AsideTable());
+            compresseur->SetOutputFile(replacement->NewTablePath());
             compresseur->Decompress();
             Reached(TStep::RestoreTableDecompressed);
             compresseur->SetInputFile(l[5]);
-            compresseur->SetOutputFile(guard.AsideIndex());
+            compresseur->SetOutputFile(replacement->NewIndexPath());
             compresseur->Decompress();
             Reached(TStep::RestoreIndexDecompressed);
-            fault = backupset::CheckTablePair(guard.AsideTable());
+            fault = backupset::CheckTablePair(replacement->NewTablePath());
             if (fault == TPairFault::pfNone)
-                guard.Commit();
+                replacement->Commit();
         }
         if (fault == TPairFault::pfTable) {
             ShowMessage(refused + "fichier *.fbd invalide");

@@ -11,7 +11,8 @@ std::string ResultText(ResultCode code)
     case rc::NoConfigFile: return "Cannot find the engine configuration file.";
     case rc::TableDamaged: return "The table file is damaged.";
     case rc::IndexDamaged: return "The index file is damaged.";
-    case rc::PackMarkerDamaged: return "An interrupted pack left a marker file that cannot be read.";
+    case rc::ReplaceLeftDamaged: return "An interrupted replacement of the table left a plan that cannot be read.";
+    case rc::SideFileForeign: return "A file beside the table is not one the engine made.";
     case rc::ReadFailed: return "Read failure.";
     case rc::WriteFailed: return "Write failure.";
     case rc::DBLimit: return "Limit of the database engine exceeded.";

@@ -2,7 +2,7 @@
 
 #include "DbError.h"
 #include "FileUtil.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,32 +28,58 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, bool exclusive
     std::unique_ptr<DbfTable> t(new DbfTable);
     t->FPath = path;
     t->FExclusive = exclusive;
-    // Checked before the lock too: the table may be missing while another
-    // program replaces it.
-    RefuseWhileReplaced(path, "open");
+    const std::string real = RealTablePath(path);
+    const LockMode mode = exclusive ? LockMode::Exclusive : LockMode::Shared;
     for (int attempt = 0;; ++attempt) {
-        t->FLock = TableLock(path, exclusive ? LockMode::Exclusive : LockMode::Shared);
-        RefuseWhileReplaced(path, "open");
-        const std::string index = t->FLock.IndexPath();
-        if (!PackLeftovers(path, index))
-            break;
-        if (::access(DirectoryOf(path).c_str(), W_OK) != 0) {
-            // Nothing can be finished or undone on this medium: the files are
-            // read as they are, and nothing may change them.
-            t->FPendingPack = "an interrupted pack left files beside it that cannot be cleaned up (" +
-                              std::string(std::strerror(errno)) + ")";
-            t->FIndexStale = PackLeftIndexBehind(path, index);
-            break;
+        // What a replacement left is seen before the lock too: the table's
+        // name may hold nothing while another program replaces it.
+        const ReplaceLeftover left = InspectReplacement(real);
+        if (left.kind == ReplaceLeftover::rlInUse)
+            throw DbError(rc::TableInUse, "Cannot open table " + path + ": it is being replaced by another program");
+        if (left.kind == ReplaceLeftover::rlForeign) {
+            // Left as it is: the table is read, and nothing may change it.
+            t->FPendingChange = left.reason;
+        } else if (left.kind == ReplaceLeftover::rlStale) {
+            const int err = ::access(DirectoryOf(real).c_str(), W_OK) != 0 ? errno : attempt >= 3 ? EBUSY : 0;
+            if (err != 0) {
+                // Nothing can be finished or undone here: the files are read
+                // as they are, and nothing may change them.
+                t->FPendingChange = "Table " + path +
+                                    " cannot be changed: an interrupted replacement left files beside it that cannot be "
+                                    "finished or undone (" +
+                                    std::string(std::strerror(err)) + ")";
+                t->FIndexStale = left.indexPending;
+            } else {
+                // Finished or undone by whoever opens the table next, with
+                // the table for itself.
+                if (!FileExists(real) && attempt > 0)
+                    throw DbError(rc::NoSuchTable, "Table does not exist: " + path);
+                TableLock whole = FileExists(real) ? TableLock(real, LockMode::Exclusive)
+                                                    : TableLock::Nothing(real, LockMode::Exclusive);
+                try {
+                    RecoverReplacement(whole);
+                } catch (const DbError& e) {
+                    if (e.Code() == rc::TableInUse)
+                        throw DbError(rc::TableInUse,
+                                      "Cannot open table " + path + ": it is being replaced by another program");
+                    t->FPendingChange = e.what();
+                }
+                if (t->FPendingChange.empty())
+                    continue;
+            }
         }
-        if (attempt >= 3)
-            throw DbError(rc::PackMarkerDamaged, "Cannot finish an interrupted pack of table " + path);
-        // Finishing or undoing a pack needs the table for ourselves.
-        if (!exclusive) {
-            t->FLock.Release();
-            t->FLock = TableLock(path, LockMode::Exclusive);
+        try {
+            t->FLock = TableLock(real, mode);
+        } catch (const DbError& e) {
+            if (e.Code() == rc::NoSuchTable)
+                throw DbError(rc::NoSuchTable, "Table does not exist: " + path);
+            throw;
         }
-        RecoverInterruptedPack(t->FLock);
+        // A replacement that began between the look and the lock.
+        if (InspectReplacement(real).kind != ReplaceLeftover::rlInUse)
+            break;
         t->FLock.Release();
+        throw DbError(rc::TableInUse, "Cannot open table " + path + ": it is being replaced by another program");
     }
     t->FReadOnly = !t->FLock.TableWritable();
     t->LoadHeader();
@@ -101,7 +127,7 @@ void DbfTable::LoadIndex()
     FIndexPath = FLock.IndexPath();
     if (FIndexStale) {
         FIndexError = "Index file " + FIndexPath + " does not belong to table " + FPath +
-                      ": an interrupted pack has still to replace it";
+                      ": an interrupted replacement has still to replace it";
         return;
     }
     try {
@@ -135,8 +161,8 @@ void DbfTable::CheckUsable() const
 
 void DbfTable::CheckChangeable(const std::string& action) const
 {
-    if (!FPendingPack.empty())
-        throw DbError(rc::WriteFailed, "Table " + FPath + " cannot be " + action + ": " + FPendingPack);
+    if (!FPendingChange.empty())
+        throw DbError(rc::WriteFailed, FPendingChange);
     // Records the header does not count would be cut away or overwritten.
     if (FRecordsInFile > FHeader.RecordCount)
         throw DbError(rc::TableDamaged, "Table file " + FPath + " cannot be " + action + ": its header counts " +
@@ -216,24 +242,29 @@ std::vector<std::uint32_t> DbfTable::TagOrder(int tag) const
     std::vector<bool> seen(std::size_t(FHeader.RecordCount) + 1, false);
     const MdxTag& t = L.Tags.at(static_cast<std::size_t>(tag));
     const std::string& name = t.Name;
-    WalkMdxTag(IndexReader(), FIndexSize, L, static_cast<std::size_t>(tag), FIndexPath,
-               [&](std::uint32_t recno, const std::uint8_t*) {
-                   if (recno < 1 || recno > FHeader.RecordCount)
-                       throw DbError(rc::IndexDamaged, "Index file " + FIndexPath + " is damaged: tag " + name +
-                                                           " names record " + std::to_string(recno) +
-                                                           ", which is not in the table");
-                   if (seen[recno])
-                       throw DbError(rc::IndexDamaged, "Index file " + FIndexPath + " is damaged: tag " + name +
-                                                           " names record " + std::to_string(recno) + " twice");
-                   seen[recno] = true;
-                   order.push_back(recno);
-               });
-    // dBase keeps a key for every record, deleted ones too, until a pack;
-    // a tag that misses some would hide them from every browse and scan.
-    if (!t.HasFor && !t.Unique && order.size() != FHeader.RecordCount)
-        throw DbError(rc::IndexDamaged, "Index file " + FIndexPath + " is damaged: tag " + name + " holds " +
-                                            std::to_string(order.size()) + " keys for the " +
-                                            std::to_string(FHeader.RecordCount) + " records of the table");
+    const std::string damaged = "Index file " + FIndexPath + " is damaged: tag " + name;
+    try {
+        WalkMdxTag(IndexReader(), FIndexSize, L, static_cast<std::size_t>(tag), FIndexPath,
+                   [&](std::uint32_t recno, const std::uint8_t*) {
+                       if (recno < 1 || recno > FHeader.RecordCount)
+                           throw DbError(rc::IndexDamaged,
+                                         damaged + " names record " + std::to_string(recno) + ", not in the table");
+                       if (seen[recno])
+                           throw DbError(rc::IndexDamaged, damaged + " names record " + std::to_string(recno) + " twice");
+                       seen[recno] = true;
+                       order.push_back(recno);
+                   });
+        // dBase keeps a key for every record, deleted ones too, until a pack;
+        // a tag that misses some would hide them from every browse and scan.
+        if (!t.HasFor && !t.Unique && order.size() != FHeader.RecordCount)
+            throw DbError(rc::IndexDamaged, damaged + " holds " + std::to_string(order.size()) + " keys for " +
+                                                std::to_string(FHeader.RecordCount) + " records");
+    } catch (const DbError& e) {
+        // The tag's header still reads: a pack rebuilds the tag from it.
+        if (e.Code() != rc::IndexDamaged)
+            throw;
+        throw DbError(rc::IndexDamaged, std::string(e.what()) + "; compacting the table rebuilds it");
+    }
     return order;
 }
 

@@ -2,11 +2,11 @@
 // An open table file with its production index. Opening takes the table's
 // lock (TableLock.h): exclusive, or shared for a non-exclusive open, so a
 // second program or a second table object on the same file fails to open it.
-// Deletion flags are written to the file at once. Before opening, a pack that
-// was interrupted is finished or undone (see TablePack.h); where the medium
-// cannot be written, the table opens as it is and refuses every change. A
-// table that another program is replacing (its replace marker is there) is
-// not opened.
+// Deletion flags are written to the file at once. Before opening, a
+// replacement (a pack, a restore) that was interrupted is finished or undone
+// (see TableReplace.h); where that cannot be done, the table opens as it is
+// and refuses every change. A table that another program is replacing is not
+// opened. A linked table is opened where it lies.
 #include "CodePage.h"
 #include "DbError.h"
 #include "DbfFormat.h"
@@ -80,8 +80,8 @@ private:
     bool FReadOnly = false;
     bool FDateStamped = false;
     std::string FBroken; // set when a failed pack left the object unusable
-    std::string FPendingPack; // why an interrupted pack's files could not be cleaned up
-    bool FIndexStale = false; // the index on disk waits to be replaced by that pack's
+    std::string FPendingChange; // why no change is allowed: what a replacement left beside the table
+    bool FIndexStale = false; // the index on disk waits to be replaced by that replacement's
     DbfHeader FHeader;
     std::uint64_t FFileSize = 0;
     std::uint64_t FRecordsInFile = 0;

@@ -200,7 +200,25 @@ private:
         FLast = DBIErrInfo{};
         FLast.iError = code;
         DbiCopyText(FLast.szErrCode, sizeof FLast.szErrCode, dbase::ResultText(code).c_str());
-        DbiCopyText(FLast.szContext1, sizeof FLast.szContext1, detail.c_str());
+        // A context holds 127 characters: a longer detail goes on in the
+        // next ones, cut at blanks, so that the message reads whole.
+        char* contexts[] = {FLast.szContext1, FLast.szContext2, FLast.szContext3, FLast.szContext4};
+        std::string rest = detail;
+        for (char* context : contexts) {
+            if (rest.empty())
+                break;
+            std::size_t n = rest.size();
+            if (n > DBIMAXMSGLEN) {
+                n = rest.rfind(' ', DBIMAXMSGLEN);
+                if (n == std::string::npos || n == 0)
+                    n = DBIMAXMSGLEN;
+            }
+            DbiCopyText(context, sizeof FLast.szContext1, rest.substr(0, n).c_str());
+            n = std::strlen(context);
+            rest = rest.substr(n);
+            if (!rest.empty() && rest[0] == ' ')
+                rest.erase(0, 1);
+        }
     }
 
     DBIErrInfo FLast{};

@@ -83,8 +83,6 @@ MdxLayout ReadMdxLayout(const MdxReader& read, std::uint64_t fileSize, const std
             Damaged(path, tagName + " has a bad key item length");
         if (t.MaxKeys == 0 || 12 + std::uint32_t(t.MaxKeys) * t.ItemLength > L.BlockBytes)
             Damaged(path, tagName + " has a bad number of keys per node");
-        if (!BlockFits(t.RootPage, L.BlockBytes, fileSize))
-            Damaged(path, tagName + " has its root outside the file");
         if (t.Expression.empty())
             Damaged(path, tagName + " has no key expression");
         L.Tags.push_back(t);

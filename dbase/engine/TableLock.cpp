@@ -175,6 +175,14 @@ TableLock::TableLock(const std::string& tablePath, LockMode mode) : FMode(mode),
     undo.keep = true;
 }
 
+TableLock TableLock::Nothing(const std::string& tablePath, LockMode mode)
+{
+    TableLock lock;
+    lock.FMode = mode;
+    lock.FTablePath = tablePath;
+    return lock;
+}
+
 TableLock::~TableLock()
 {
     Release();
@@ -254,19 +262,7 @@ int TableLock::LockFile(const std::string& path)
     const int fd = OpenForLock(path, writable);
     if (fd < 0)
         ThrowOsError(rc::ReadFailed, "Cannot open", path, errno);
-    // The same file under another name: our own two locks would collide.
-    for (const File& f : FFiles)
-        if (SameFile(fd, f.fd)) {
-            ::close(fd);
-            return f.fd;
-        }
-    if (const int err = LockDescriptor(fd, FMode, writable)) {
-        ::close(fd);
-        if (err == kHeldElsewhere)
-            throw DbError(rc::TableInUse, "Cannot lock " + path + ": it is in use by another program");
-        ThrowOsError(rc::ReadFailed, "Cannot lock", path, err);
-    }
-    return Hold(fd, path, writable);
+    return LockOpenedFile(fd, path, writable);
 }
 
 int TableLock::CreateLockedFile(const std::string& path, mode_t mode)
@@ -284,6 +280,22 @@ int TableLock::CreateLockedFile(const std::string& path, mode_t mode)
     return Hold(fd, path, true);
 }
 
+int TableLock::LockOpenedFile(int fd, const std::string& path, bool writable)
+{
+    for (const File& f : FFiles)
+        if (SameFile(fd, f.fd)) {
+            ::close(fd);
+            return f.fd;
+        }
+    if (const int err = LockDescriptor(fd, FMode, writable)) {
+        ::close(fd);
+        if (err == kHeldElsewhere)
+            throw DbError(rc::TableInUse, "Cannot lock " + path + ": it is in use by another program");
+        ThrowOsError(rc::ReadFailed, "Cannot lock", path, err);
+    }
+    return Hold(fd, path, writable);
+}
+
 void TableLock::Rename(const std::string& from, const std::string& to)
 {
     if (!Find(from))
@@ -292,6 +304,13 @@ void TableLock::Rename(const std::string& from, const std::string& to)
         return;
     if (::rename(from.c_str(), to.c_str()) != 0)
         ThrowOsError(rc::WriteFailed, "Cannot rename " + from + " to", to, errno);
+    Moved(from, to);
+}
+
+void TableLock::Moved(const std::string& from, const std::string& to)
+{
+    if (from == to)
+        return;
     for (std::size_t i = 0; i < FFiles.size();) {
         if (FFiles[i].path == to) {
             // Replaced: no name leads to it any more.

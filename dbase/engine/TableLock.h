@@ -16,6 +16,9 @@ class TableLock {
 public:
     TableLock() = default; // holds nothing
     TableLock(const std::string& tablePath, LockMode mode);
+    // A lock in that mode for a table whose name holds nothing yet: it
+    // holds the files locked into it later.
+    static TableLock Nothing(const std::string& tablePath, LockMode mode);
     ~TableLock();
     TableLock(TableLock&& other) noexcept;
     TableLock& operator=(TableLock&& other) noexcept;
@@ -44,9 +47,14 @@ public:
     int LockFile(const std::string& path);
     // The same for a new file, created here (it must not exist).
     int CreateLockedFile(const std::string& path, mode_t mode);
+    // The same for a file the caller opened (without following links);
+    // the lock owns fd from here on, also when it throws.
+    int LockOpenedFile(int fd, const std::string& path, bool writable);
     // Renames a held file; a held file it replaces is released. Afterwards
     // TableFd()/IndexFd() follow whatever file is under those names.
     void Rename(const std::string& from, const std::string& to);
+    // Records a rename the caller made of a held file.
+    void Moved(const std::string& from, const std::string& to);
     // Releases a further file (one whose creation is being undone).
     void UnlockFile(const std::string& path);
 

@@ -1,8 +1,11 @@
 // Child process of the tests on tables: another program beside the test.
 //   pack_crash_helper TABLE STEP
 //     opens a table and packs it, killing itself (SIGKILL, no clean-up of any
-//     kind) right after the given step; with STEP -1 it just holds the table
-//     open until its input closes.
+//     kind) right after the given step of the replacement; with STEP -1 it
+//     just holds the table open until its input closes.
+//   pack_crash_helper open TABLE STEP
+//     opens a table, so finishing or undoing what a replacement left, and
+//     kills itself right after the given step of that recovery.
 //   pack_crash_helper hold KIND FILE
 //     another program: takes a lock of that kind on the file, says "held"
 //     (or "busy" when it cannot) and keeps it until its input closes.
@@ -20,7 +23,7 @@
 //     Says "skip: ..." when the system does not allow it.
 #include "DbfTable.h"
 #include "FileUtil.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 
 #include <csignal>
 #include <cstdio>
@@ -159,6 +162,20 @@ int main(int argc, char** argv)
         return RunLockMode(argv[1], argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "media") == 0)
         return RunOnMedium(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "open") == 0) {
+        const int step = std::atoi(argv[3]);
+        dbase::SetReplaceFaultHook([step](dbase::ReplaceStep s) {
+            if (static_cast<int>(s) == step)
+                ::kill(::getpid(), SIGKILL);
+        });
+        try {
+            dbase::DbfTable::Open(argv[2], true);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3)
         return 2;
     const int step = std::atoi(argv[2]);
@@ -172,7 +189,7 @@ int main(int argc, char** argv)
             }
             return 0;
         }
-        dbase::SetPackFaultHook([step](dbase::PackStep s) {
+        dbase::SetReplaceFaultHook([step](dbase::ReplaceStep s) {
             if (static_cast<int>(s) == step)
                 ::kill(::getpid(), SIGKILL);
         });

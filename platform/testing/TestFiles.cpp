@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -21,9 +22,9 @@ TempDir::TempDir()
 
 TempDir::~TempDir()
 {
-    for (const std::string& e : DirectoryEntries(FPath))
-        ::unlink((FPath + "/" + e).c_str());
-    ::rmdir(FPath.c_str());
+    // Links are removed, not followed.
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::string& path)
@@ -53,4 +54,27 @@ std::vector<std::string> DirectoryEntries(const std::string& dir)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> TreeContents(const std::string& dir)
+{
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
+    namespace fs = std::filesystem;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = fs::relative(e.path(), dir).string();
+        const auto st = e.symlink_status();
+        std::string text;
+        if (fs::is_symlink(st))
+            text = "-> " + fs::read_symlink(e.path()).string();
+        else if (fs::is_directory(st))
+            text = "<dir>";
+        else if (fs::is_regular_file(st)) {
+            out.emplace_back(rel, ReadFileBytes(e.path().string()));
+            continue;
+        } else
+            text = "<other>";
+        out.emplace_back(rel, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }

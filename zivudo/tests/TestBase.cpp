@@ -1,7 +1,7 @@
 #include "TestBase.h"
 
 #include "TableCreator.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -60,12 +60,13 @@ void WritePair(const fs::path& table, const fs::path& index, const Pair& pair)
 std::vector<std::string> Leftovers(const fs::path& dir)
 {
     std::vector<std::string> found;
-    // The end of the engine's replace marker of any table.
-    const std::string replaceMarker = dbase::ReplaceMarkerPath("");
+    // The ends of the engine's side names of any table.
+    const std::string replaceMarker = dbase::ReplaceMarkerPath(""), aside = dbase::ReplaceAsidePath("");
     for (const auto& e : fs::directory_iterator(dir)) {
         const std::string n = e.path().filename().string();
         if (n.find(".zivmark") != std::string::npos || n.find(".zivnew") != std::string::npos ||
-            n.find(".tmp-") != std::string::npos || n.find(replaceMarker) != std::string::npos)
+            n.find(".tmp-") != std::string::npos || n.find(replaceMarker) != std::string::npos ||
+            n.find(aside) != std::string::npos)
             found.push_back(n);
     }
     return found;

@@ -1,5 +1,5 @@
 #include "BackupSet.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 
 #include <gtest/gtest.h>
 
@@ -84,19 +84,17 @@ TEST(BackupSet, DescriptorNamesTakenByOtherFiles)
     };
     // The table engine's files beside a table: removed, read or stopped at
     // by its next open.
-    const std::string packTemp = dbase::PackTempPath("/b/livres.dbf");
-    const std::string packMarker = dbase::PackMarkerPath("/b/livres.dbf");
+    const std::string aside = dbase::ReplaceAsidePath("/b/livres.dbf");
     const std::string replaceMarker = dbase::ReplaceMarkerPath("/b/livres.dbf");
-    std::string upperTemp = dbase::PackTempPath("/b/livres.mdx");
-    for (std::size_t i = upperTemp.size() - 4; i < upperTemp.size(); ++i)
-        upperTemp[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upperTemp[i])));
+    std::string upperAside = aside;
+    for (std::size_t i = upperAside.size() - 4; i < upperAside.size(); ++i)
+        upperAside[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upperAside[i])));
     const Case cases[] = {
         {"/s/LIVRES.qir", false},  {"/s/lundi", false},        {"/s/x.DBF", true},         {"/s/x.Mdx", true},
         {"/s/x.db_", true},        {"/s/x.MD_", true},         {"/s/x.fbd", true},         {"/s/x.XDM", true},
         {"/s/xdbf", true},         {"dbf", true},              {"/s/x.dbf.qir", false},    {"/s/x.qir.zivmark", true},
         {"/s/x.qir.zivnew", true}, {"/s/x.zivnewqir", false},  {"/s/Łódź.qir", false},
-        {packTemp, true},          {packMarker, true},         {replaceMarker, true},      {upperTemp, true},
-        {packTemp + ".qir", false},
+        {aside, true},             {replaceMarker, true},      {upperAside, true},         {aside + ".qir", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DescriptorNameRefused(c.path), c.refused) << c.path;

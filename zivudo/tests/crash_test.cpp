@@ -9,7 +9,7 @@
 #include "Dialogs.h"
 #include "OperationSteps.h"
 #include "Screen.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 #include "TestBase.h"
 #include "TextFile.h"
 #include "Unit1.h"

@@ -9,7 +9,7 @@
 #include "RenderTest.h"
 #include "Screen.h"
 #include "SysUtils.h"
-#include "TablePack.h"
+#include "TableReplace.h"
 #include "TestBase.h"
 
 #include <QApplication>

@@ -300,7 +300,7 @@ TEST(IndexOrder, DamagedIndexFilesGiveAClearError)
         {"key type", 0x809, {'X'}, "unknown key type"},
         {"key length", 0x80C, {0, 0}, "bad key length"},
         {"keys per node", 0x80E, {0xFF, 0x00}, "bad number of keys per node"},
-        {"root outside", 0x800, {0x00, 0x10, 0, 0}, "root outside the file"},
+        {"root outside", 0x800, {0x00, 0x10, 0, 0}, "tag TITRE links to a page outside the file"},
         {"node too full", rootAt, {0xFF, 0, 0, 0}, "holds too many keys"},
         {"child outside", rootAt + 8, {0xFF, 0xFF, 0, 0}, "outside the file"},
         {"loop to root", rootAt + 8, {static_cast<std::uint8_t>(root), static_cast<std::uint8_t>(root >> 8), 0, 0},
@@ -350,22 +350,27 @@ TEST(IndexOrder, EveryOneByteDamageOfTheIndexIsSafe)
     }
 }
 
-TEST(IndexOrder, ATagMissingRecordsIsADamagedIndex)
+TEST(IndexOrder, ADamagedTagIsRefusedWhenBrowsedAndRebuiltByAPack)
 {
     // Another program's changes the index did not follow: a root that lost
-    // its keys, and a record appended (and counted) without a key.
+    // its keys, a record appended (and counted) without a key; and a tag
+    // node zeroed on disk. The tags' headers still read.
     TempDir probe;
     MakeIndexedTable(probe);
     const auto goodMdx = ReadFileBytes(probe.File("t.mdx"));
     const auto goodDbf = ReadFileBytes(probe.File("t.dbf"));
     const std::uint32_t root = goodMdx[0x800] | (goodMdx[0x801] << 8);
+    const std::uint32_t secondRoot = goodMdx[0xC00] | (goodMdx[0xC01] << 8);
     const struct {
         const char* what;
+        std::uint32_t zeroedPage; // 0: none
         bool emptyRoot, appended;
+        int tag;
         const char* holds;
     } cases[] = {
-        {"root without keys", true, false, "holds 42 keys for the 200 records of the table"},
-        {"record appended behind the index", false, true, "holds 200 keys for the 201 records of the table"},
+        {"root without keys", 0, true, false, 0, "tag TITRE holds 42 keys for 200 records"},
+        {"record appended behind the index", 0, false, true, 0, "tag TITRE holds 200 keys for 201 records"},
+        {"node of the second tag zeroed", secondRoot, false, false, 1, "tag NUMERO holds 0 keys for 200 records"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -374,6 +379,9 @@ TEST(IndexOrder, ATagMissingRecordsIsADamagedIndex)
         auto dbf = goodDbf;
         if (c.emptyRoot)
             std::fill_n(mdx.begin() + std::ptrdiff_t(root) * 512, 4, 0);
+        if (c.zeroedPage)
+            std::fill_n(mdx.begin() + std::ptrdiff_t(c.zeroedPage) * 512, 1024, 0);
+        std::uint32_t records = 200;
         if (c.appended) {
             // Over the end mark: one more live record, then the mark again.
             const std::uint16_t len = GetU16(dbf.data() + 10);
@@ -383,26 +391,45 @@ TEST(IndexOrder, ATagMissingRecordsIsADamagedIndex)
             dbf.insert(dbf.end(), rec.begin(), rec.end());
             dbf.push_back(kEndOfFile);
             PutU32(dbf.data() + 4, 201);
+            records = 201;
         }
         WriteFileBytes(dir.File("t.dbf"), dbf);
         WriteFileBytes(dir.File("t.mdx"), mdx);
         auto t = DbfTable::Open(dir.File("t.dbf"), true);
-        const std::string message = "Index file " + dir.File("t.mdx") + " is damaged: tag TITRE " + c.holds;
-        for (const auto& attempt : std::vector<std::function<void()>>{[&] { t->TagOrder(0); }, [&] { t->Pack(); }}) {
-            try {
-                attempt();
-                ADD_FAILURE() << "went through the tag";
-            } catch (const DbError& e) {
-                EXPECT_EQ(e.Code(), rc::IndexDamaged);
-                EXPECT_EQ(std::string(e.what()), message);
+        // Browsing through the tag is refused, and says what repairs it.
+        try {
+            t->TagOrder(c.tag);
+            ADD_FAILURE() << "went through the tag";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), rc::IndexDamaged);
+            EXPECT_EQ(std::string(e.what()), "Index file " + dir.File("t.mdx") + " is damaged: " + c.holds +
+                                                 "; compacting the table rebuilds it");
+        }
+        if (!c.appended) {
+            EXPECT_EQ(t->TagOrder(1 - c.tag).size(), records);
+        }
+        // The pack rebuilds every tag from its header: each then agrees with
+        // the table, key for key.
+        for (std::uint32_t r = 1; r <= t->RecordCount(); r += 7)
+            t->MarkDeleted(r);
+        t->Pack();
+        const std::uint32_t live = t->RecordCount();
+        EXPECT_EQ(live, records - (records + 6) / 7);
+        const MdxLayout& L = t->Index();
+        std::vector<std::uint8_t> rec(t->RecordLength());
+        for (std::size_t tag = 0; tag < L.Tags.size(); ++tag) {
+            KeyExpression e(L.Tags[tag].Expression, t->Header().Fields, t->TextCodePage());
+            std::vector<std::vector<std::uint8_t>> keys;
+            for (std::uint32_t recno : t->TagOrder(static_cast<int>(tag))) {
+                t->ReadRecord(recno, rec.data());
+                keys.emplace_back(L.Tags[tag].KeyLength);
+                e.EvaluateKey(rec.data(), keys.back().size(), keys.back().data());
             }
+            EXPECT_EQ(keys.size(), live) << L.Tags[tag].Name;
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+                return CompareKeys(L.Tags[tag].KeyType, a.data(), b.data(), a.size()) < 0;
+            })) << L.Tags[tag].Name;
         }
-        // The other tag is whole in the first case only.
-        if (c.emptyRoot) {
-            EXPECT_EQ(t->TagOrder(1).size(), 200u);
-        }
-        EXPECT_EQ(ReadFileBytes(dir.File("t.dbf")), dbf);
-        EXPECT_EQ(ReadFileBytes(dir.File("t.mdx")), mdx);
         EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"t.dbf", "t.mdx"}));
     }
 }

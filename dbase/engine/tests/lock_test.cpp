@@ -10,7 +10,7 @@
 #include "FileUtil.h"
 #include "TableCreator.h"
 #include "TableLock.h"
-#include "TablePack.h"
+#include "Leftover.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +121,6 @@ TEST(TableLock, AnInterruptedPackIsNotRecoveredWhileAnotherProgramHoldsTheTable)
     DbfTable::Open(ref.File("t.dbf"), true)->Pack();
     const auto newDbf = ReadFileBytes(ref.File("t.dbf"));
     const auto newMdx = ReadFileBytes(ref.File("t.mdx"));
-    const std::string marker = "DBF-PACK 1\ntable t.dbf\nindex t.mdx\nEND\n";
     // What a pack killed after writing its marker leaves: both new files
     // waiting beside the old ones, undone once the table is free; killed
     // between its renames: the new table in, its index waiting, finished.
@@ -137,10 +136,10 @@ TEST(TableLock, AnInterruptedPackIsNotRecoveredWhileAnotherProgramHoldsTheTable)
                 TempDir dir;
                 WriteFileBytes(dir.File("t.dbf"), state.tableRenamed ? newDbf : oldDbf);
                 WriteFileBytes(dir.File("t.mdx"), oldMdx);
-                if (!state.tableRenamed)
-                    WriteFileBytes(dir.File("t.dbf.packnew"), newDbf);
-                WriteFileBytes(dir.File("t.mdx.packnew"), newMdx);
-                WriteFileBytes(dir.File("t.dbf.packmark"), std::vector<std::uint8_t>(marker.begin(), marker.end()));
+                if (state.tableRenamed)
+                    leftover::Plant(dir.File("t.dbf"), {{"t.mdx", newMdx}}, leftover::Plan("t.dbf", "t.mdx"));
+                else
+                    leftover::Plant(dir.File("t.dbf"), {{"t.dbf", newDbf}, {"t.mdx", newMdx}}, leftover::Plan("t.dbf", "t.mdx"));
                 const auto before = Snapshot(dir);
                 {
                     LockHolder other(kind.name, dir.File(held));

@@ -6,7 +6,8 @@
 #include "FileUtil.h"
 #include "IndexKey.h"
 #include "KeyExpression.h"
-#include "TablePack.h"
+#include "Leftover.h"
+#include "TableReplace.h"
 #include "ChildProcess.h"
 #include "TableCreator.h"
 #include "TestFiles.h"
@@ -104,7 +105,7 @@ std::vector<std::string> Leftovers(const TempDir& dir)
 {
     std::vector<std::string> out;
     for (const std::string& n : DirectoryEntries(dir.Path()))
-        if (n.find(".pack") != std::string::npos)
+        if (n.find(".replac") != std::string::npos)
             out.push_back(n);
     return out;
 }
@@ -363,54 +364,52 @@ struct PackFixture {
 
 TEST(TablePack, AFailureAfterEachStepLeavesOldOrNewFilesWhole)
 {
-    for (int s = 0; s < kPackStepCount; ++s) {
-        const PackStep step = static_cast<PackStep>(s);
-        SCOPED_TRACE(PackStepName(step));
+    for (int s = 0; s < kReplaceStepCount; ++s) {
+        const ReplaceStep step = static_cast<ReplaceStep>(s);
+        SCOPED_TRACE(ReplaceStepName(step));
         PackFixture f;
-        const bool beforeMarker = step < PackStep::MarkerWritten;
+        const bool beforePlan = step < ReplaceStep::PlanWritten;
         {
             auto t = DbfTable::Open(f.dir.File("t.dbf"), true);
-            SetPackFaultHook([step](PackStep at) {
+            SetReplaceFaultHook([step](ReplaceStep at) {
                 if (at == step)
-                    throw DbError(rc::WriteFailed, std::string("injected after ") + PackStepName(at));
+                    throw DbError(rc::WriteFailed, std::string("injected after ") + ReplaceStepName(at));
             });
             bool failed = false;
             try {
                 t->Pack();
             } catch (const DbError& e) {
                 failed = true;
-                EXPECT_EQ(std::string(e.what()), std::string("injected after ") + PackStepName(step));
+                EXPECT_EQ(std::string(e.what()), std::string("injected after ") + ReplaceStepName(step));
             }
-            SetPackFaultHook({});
-            // Before the marker the pack fails and changes nothing; from the
-            // marker on, the new files are complete and the pack is finished.
-            EXPECT_EQ(failed, beforeMarker);
+            SetReplaceFaultHook({});
+            // Before the plan the pack fails and changes nothing; from the
+            // plan on, the new files are complete and the pack is finished.
+            EXPECT_EQ(failed, beforePlan);
             EXPECT_TRUE(Leftovers(f.dir).empty());
-            EXPECT_TRUE(beforeMarker ? f.OldOnDisk() : f.NewOnDisk());
-            EXPECT_EQ(t->RecordCount(), beforeMarker ? 150u : 100u);
+            EXPECT_TRUE(beforePlan ? f.OldOnDisk() : f.NewOnDisk());
+            EXPECT_EQ(t->RecordCount(), beforePlan ? 150u : 100u);
         }
-        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), beforeMarker ? f.before : f.after);
+        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), beforePlan ? f.before : f.after);
     }
 }
 
 TEST(TablePack, AKilledPackIsFinishedOrUndoneByTheNextOpen)
 {
-    for (int s = 0; s < kPackStepCount; ++s) {
-        const PackStep step = static_cast<PackStep>(s);
-        SCOPED_TRACE(PackStepName(step));
+    for (int s = 0; s < kReplaceStepCount; ++s) {
+        const ReplaceStep step = static_cast<ReplaceStep>(s);
+        SCOPED_TRACE(ReplaceStepName(step));
         PackFixture f;
         int sig = 0;
         RunChild({PACK_CRASH_HELPER, f.dir.File("t.dbf"), std::to_string(s)}, &sig);
         ASSERT_EQ(sig, SIGKILL);
-        // On disk, before any recovery: never a new table with an old index
-        // unless the marker says the new index is waiting.
-        const bool markerThere = FileExists(PackMarkerPath(f.dir.File("t.dbf")));
-        EXPECT_EQ(markerThere, step >= PackStep::MarkerWritten && step < PackStep::MarkerRemoved);
+        // On disk, before any recovery: the marker of a dead run.
+        EXPECT_EQ(FileExists(ReplaceMarkerPath(f.dir.File("t.dbf"))), step < ReplaceStep::MarkerRemoved);
         // Until the table is renamed in, the old files are whole and the dead
         // pack holds no lock: another program changes the old table (record
         // 5 deleted, written straight into the file), and the recovery keeps
         // that change.
-        const bool oldInPlace = step <= PackStep::MarkerWritten;
+        const bool oldInPlace = step < ReplaceStep::TableMoved;
         Content want = oldInPlace ? f.before : f.after;
         if (oldInPlace) {
             EXPECT_TRUE(f.OldOnDisk());
@@ -420,9 +419,9 @@ TEST(TablePack, AKilledPackIsFinishedOrUndoneByTheNextOpen)
             WriteFileBytes(f.dir.File("t.dbf"), f.dbf);
             want.records[4][0] = '*';
         }
-        if (step == PackStep::TableRenamed) {
+        if (step == ReplaceStep::TableMoved) {
             EXPECT_EQ(ReadFileBytes(f.dir.File("t.dbf")), f.packedDbf);
-            EXPECT_TRUE(FileExists(PackTempPath(f.dir.File("t.mdx"))));
+            EXPECT_TRUE(FileExists(ReplaceAsidePath(f.dir.File("t.dbf")) + "/t.mdx"));
         }
         const Content got = ReadChecked(f.dir.File("t.dbf"));
         EXPECT_EQ(got, want);
@@ -431,32 +430,84 @@ TEST(TablePack, AKilledPackIsFinishedOrUndoneByTheNextOpen)
     }
 }
 
-TEST(TablePack, MarkerCutShortIsUndoneAndADamagedOneIsRefused)
+TEST(TablePack, AKilledRecoveryIsFinishedByTheOpenAfterIt)
 {
-    {
+    // The pack killed once its new table is in; the open that finishes it
+    // killed at each of its own steps; the next open still ends the work.
+    for (const ReplaceStep at : {ReplaceStep::IndexMoved, ReplaceStep::AsideRemoved, ReplaceStep::MarkerRemoved}) {
+        SCOPED_TRACE(ReplaceStepName(at));
         PackFixture f;
-        WriteFileBytes(PackTempPath(f.dir.File("t.dbf")), f.packedDbf);
-        const std::string cut = "DBF-PACK 1\ntable t.dbf\n";
-        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(cut.begin(), cut.end()));
-        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), f.before);
+        int sig = 0;
+        RunChild({PACK_CRASH_HELPER, f.dir.File("t.dbf"), std::to_string(int(ReplaceStep::TableMoved))}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        RunChild({PACK_CRASH_HELPER, "open", f.dir.File("t.dbf"), std::to_string(int(at))}, &sig);
+        ASSERT_EQ(sig, SIGKILL);
+        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), f.after);
+        EXPECT_TRUE(f.NewOnDisk());
         EXPECT_TRUE(Leftovers(f.dir).empty());
-    }
-    {
-        PackFixture f;
-        const std::string bad = "DBF-PACK 1\ntable ../x.dbf\nindex t.mdx\nEND\n";
-        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(bad.begin(), bad.end()));
-        try {
-            DbfTable::Open(f.dir.File("t.dbf"), true);
-            ADD_FAILURE();
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.Code(), rc::PackMarkerDamaged);
-        }
-        EXPECT_TRUE(f.OldOnDisk());
     }
 }
 
-// Another program replacing the table keeps its marker beside it, and only
-// that program can finish or undo what it left, even once it is dead.
+TEST(TablePack, APlanCutShortIsUndoneAndOneNamingOtherFilesStopsOnlyChanges)
+{
+    const std::string whole = leftover::Plan("t.dbf", "t.mdx");
+    // Cut inside its last line, or with a zero-filled tail, as a power cut
+    // leaves it: the renames never began.
+    for (const std::string& cut : {whole.substr(0, whole.size() - 4), whole.substr(0, whole.size() - 3),
+                                   whole.substr(0, whole.size() - 2), whole.substr(0, 40) + std::string(30, '\0'),
+                                   std::string("DBF-REPLACE 1\ntable t.dbf\n")}) {
+        PackFixture f;
+        leftover::Plant(f.dir.File("t.dbf"), {{"t.dbf", f.packedDbf}, {"t.mdx", f.packedMdx}}, cut);
+        EXPECT_EQ(ReadChecked(f.dir.File("t.dbf")), f.before);
+        EXPECT_TRUE(f.OldOnDisk());
+        EXPECT_TRUE(Leftovers(f.dir).empty());
+    }
+    const struct {
+        const char* table;
+        const char* index;
+        const char* copy;
+        const char* named;
+    } cases[] = {{"../x.dbf", "t.mdx", "-", "../x.dbf"},
+                 {"other.dbf", "t.mdx", "-", "other.dbf"},
+                 {"t.dbf", "other.mdx", "-", "other.mdx"},
+                 {"t.dbf", "t.dbf", "-", "t.dbf"},
+                 {"t.dbf", "t.mdx", "other.dbf", "other.dbf"},
+                 {"T.DBF", "t.mdx", "-", "T.DBF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + " " + c.index + " " + c.copy);
+        PackFixture f;
+        // Another table beside it, with files that a recovery would rename.
+        MakeBooks(f.dir.File("other.dbf"), Books(10));
+        const std::string table = f.dir.File("t.dbf");
+        leftover::Plant(table, {{"t.dbf", f.packedDbf}}, leftover::Plan(c.table, c.index, c.copy));
+        std::vector<std::vector<std::uint8_t>> before;
+        const auto names = DirectoryEntries(f.dir.Path());
+        for (const std::string& n : names) {
+            if (n.find(".replacement") == std::string::npos)
+                before.push_back(ReadFileBytes(f.dir.File(n)));
+        }
+        // The table still opens for reading; every change names the plan.
+        auto t = DbfTable::Open(table, true);
+        EXPECT_EQ(t->RecordCount(), 150u);
+        try {
+            t->Pack();
+            ADD_FAILURE() << "packed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(std::string(e.what()), "The plan of an interrupted replacement of table " + table + " names " +
+                                                 c.named + ", which is not a file of the table");
+        }
+        t.reset();
+        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+        std::size_t i = 0;
+        for (const std::string& n : names) {
+            if (n.find(".replacement") == std::string::npos)
+                EXPECT_EQ(ReadFileBytes(f.dir.File(n)), before[i++]) << n;
+        }
+    }
+}
+
+// Another program replacing the table holds its marker: the table is
+// neither opened nor packed meanwhile. A marker nobody holds is a dead run's.
 TEST(TablePack, ATableBeingReplacedIsNeitherOpenedNorPacked)
 {
     for (const bool tableMoved : {false, true}) {
@@ -464,35 +515,44 @@ TEST(TablePack, ATableBeingReplacedIsNeitherOpenedNorPacked)
         PackFixture f;
         const std::string table = f.dir.File("t.dbf");
         WriteFileBytes(ReplaceMarkerPath(table), {});
-        if (tableMoved) {
+        if (tableMoved)
             ASSERT_EQ(::rename(table.c_str(), f.dir.File("t.db_").c_str()), 0);
-        }
         const auto names = DirectoryEntries(f.dir.Path());
-        for (const bool exclusive : {true, false})
-            try {
-                DbfTable::Open(table, exclusive);
-                ADD_FAILURE() << "opened";
-            } catch (const DbError& e) {
-                EXPECT_EQ(e.Code(), rc::TableInUse);
-                EXPECT_EQ(std::string(e.what()),
-                          "Cannot open table " + table + ": it is being replaced by another program");
-            }
-        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+        {
+            LockHolder other("flock-ex", ReplaceMarkerPath(table));
+            ASSERT_EQ(other.Said(), "held");
+            for (const bool exclusive : {true, false})
+                try {
+                    DbfTable::Open(table, exclusive);
+                    ADD_FAILURE() << "opened";
+                } catch (const DbError& e) {
+                    EXPECT_EQ(e.Code(), rc::TableInUse);
+                    EXPECT_EQ(std::string(e.what()),
+                              "Cannot open table " + table + ": it is being replaced by another program");
+                }
+            EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
+        }
+        if (!tableMoved) {
+            EXPECT_EQ(DbfTable::Open(table, false)->RecordCount(), 150u);
+            EXPECT_TRUE(Leftovers(f.dir).empty());
+        }
     }
     // Opened before the other program began.
     PackFixture f;
     const std::string table = f.dir.File("t.dbf");
     auto t = DbfTable::Open(table, true);
     WriteFileBytes(ReplaceMarkerPath(table), {});
-    try {
-        t->Pack();
-        ADD_FAILURE() << "packed";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.Code(), rc::TableInUse);
-        EXPECT_EQ(std::string(e.what()), "Cannot pack table " + table + ": it is being replaced by another program");
+    {
+        LockHolder other("flock-ex", ReplaceMarkerPath(table));
+        try {
+            t->Pack();
+            ADD_FAILURE() << "packed";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.Code(), rc::TableInUse);
+            EXPECT_EQ(std::string(e.what()), "Cannot change table " + table + ": it is being replaced by another program");
+        }
+        EXPECT_TRUE(f.OldOnDisk());
     }
-    EXPECT_TRUE(f.OldOnDisk());
-    EXPECT_TRUE(Leftovers(f.dir).empty());
     ::unlink(ReplaceMarkerPath(table).c_str());
     t->Pack();
     t.reset();
@@ -554,42 +614,6 @@ TEST(TableRecordCount, RecordsPastTheHeadersCountAreNeverCut)
     EXPECT_EQ(t->RecordCount(), 100u);
 }
 
-TEST(TablePack, AMarkerNamingAnotherFileIsRefused)
-{
-    const struct {
-        const char* table;
-        const char* index;
-    } cases[] = {{"other.dbf", "t.mdx"}, {"t.dbf", "other.mdx"}, {"t.dbf", "t.dbf"}, {"T.DBF", "t.mdx"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.table) + " " + c.index);
-        PackFixture f;
-        // Another table beside it, with files that a recovery would rename in.
-        MakeBooks(f.dir.File("other.dbf"), Books(10));
-        WriteFileBytes(f.dir.File("other.dbf.packnew"), f.packedDbf);
-        WriteFileBytes(f.dir.File("other.mdx.packnew"), f.packedMdx);
-        WriteFileBytes(f.dir.File("t.dbf.packnew"), f.packedDbf);
-        const std::string marker = std::string("DBF-PACK 1\ntable ") + c.table + "\nindex " + c.index + "\nEND\n";
-        WriteFileBytes(PackMarkerPath(f.dir.File("t.dbf")), std::vector<std::uint8_t>(marker.begin(), marker.end()));
-        std::vector<std::vector<std::uint8_t>> before;
-        const auto names = DirectoryEntries(f.dir.Path());
-        for (const std::string& n : names)
-            before.push_back(ReadFileBytes(f.dir.File(n)));
-        const std::string named = std::string(c.table) == "t.dbf" ? c.index : c.table;
-        try {
-            DbfTable::Open(f.dir.File("t.dbf"), true);
-            ADD_FAILURE() << "opened";
-        } catch (const DbError& e) {
-            EXPECT_EQ(e.Code(), rc::PackMarkerDamaged);
-            EXPECT_EQ(std::string(e.what()), "The pack marker " + PackMarkerPath(f.dir.File("t.dbf")) + " names " +
-                                                 named + ", which is not a file of table " + f.dir.File("t.dbf") +
-                                                 "; the table was left as it is");
-        }
-        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(ReadFileBytes(f.dir.File(names[i])), before[i]) << names[i];
-    }
-}
-
 TEST(TablePack, AFullDiskWhileTheNewIndexIsWrittenNamesThatFile)
 {
     PackFixture f;
@@ -609,7 +633,7 @@ TEST(TablePack, AFullDiskWhileTheNewIndexIsWrittenNamesThatFile)
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(message, "Cannot write the index file: " + PackTempPath(f.dir.File("t.mdx")) + " (File too large)");
+    EXPECT_EQ(message, "Cannot write the index file: " + ReplaceAsidePath(f.dir.File("t.dbf")) + "/t.mdx (File too large)");
     EXPECT_TRUE(f.OldOnDisk());
     EXPECT_TRUE(Leftovers(f.dir).empty());
     // Nothing half-done stays behind: the same object packs once there is room.
@@ -623,11 +647,12 @@ TEST(TablePack, LeftoversOnMediaThatCannotBeWrittenStopOnlyWhatWouldWrite)
     // What the helper says, with T.dbf and T.mdx for the table's files.
     const std::string readOnlyDelete = "delete: Table T.dbf is read-only: the record cannot be deleted";
     const std::string readOnlyPack = "pack: Table T.dbf is read-only and cannot be packed";
-    const std::string left = ": an interrupted pack left files beside it that cannot be cleaned up (Permission denied)";
-    const std::string leftDelete = "delete: Table T.dbf cannot be changed" + left;
-    const std::string leftPack = "pack: Table T.dbf cannot be packed" + left;
+    const std::string left = "Table T.dbf cannot be changed: an interrupted replacement left files beside it that "
+                             "cannot be finished or undone (Permission denied)";
+    const std::string leftDelete = "delete: " + left;
+    const std::string leftPack = "pack: " + left;
     const std::string stale =
-        "order: Index file T.mdx does not belong to table T.dbf: an interrupted pack has still to replace it";
+        "order: Index file T.mdx does not belong to table T.dbf: an interrupted replacement has still to replace it";
     enum Leftover { None, StrayTable, MarkerAndBoth, MarkerAndIndex };
     const struct {
         const char* medium;
@@ -648,19 +673,16 @@ TEST(TablePack, LeftoversOnMediaThatCannotBeWrittenStopOnlyWhatWouldWrite)
         SCOPED_TRACE(std::string(c.medium) + " " + std::to_string(c.left));
         PackFixture f;
         const std::string table = f.dir.File("t.dbf"), index = f.dir.File("t.mdx");
-        const std::string marker = "DBF-PACK 1\ntable t.dbf\nindex t.mdx\nEND\n";
         if (c.left == StrayTable)
-            WriteFileBytes(PackTempPath(table), f.packedDbf);
-        if (c.left == MarkerAndBoth || c.left == MarkerAndIndex) {
-            WriteFileBytes(c.left == MarkerAndBoth ? PackTempPath(table) : table, f.packedDbf);
-            WriteFileBytes(PackTempPath(index), f.packedMdx);
-            WriteFileBytes(PackMarkerPath(table), std::vector<std::uint8_t>(marker.begin(), marker.end()));
+            leftover::Plant(table, {{"t.dbf", f.packedDbf}}, "", false);
+        if (c.left == MarkerAndBoth)
+            leftover::Plant(table, {{"t.dbf", f.packedDbf}, {"t.mdx", f.packedMdx}}, leftover::Plan("t.dbf", "t.mdx"));
+        if (c.left == MarkerAndIndex) {
+            WriteFileBytes(table, f.packedDbf);
+            leftover::Plant(table, {{"t.mdx", f.packedMdx}}, leftover::Plan("t.dbf", "t.mdx"));
         }
         ::chmod(index.c_str(), c.mdxMode);
-        const auto names = DirectoryEntries(f.dir.Path());
-        std::vector<std::vector<std::uint8_t>> before;
-        for (const std::string& n : names)
-            before.push_back(ReadFileBytes(f.dir.File(n)));
+        const auto before = TreeContents(f.dir.Path());
         ::chmod(f.dir.Path().c_str(), c.dirMode);
         const std::string said = ChildOutput({PACK_CRASH_HELPER, "media", c.medium, table});
         ::chmod(f.dir.Path().c_str(), 0700);
@@ -683,8 +705,6 @@ TEST(TablePack, LeftoversOnMediaThatCannotBeWrittenStopOnlyWhatWouldWrite)
             continue;
         }
         // Nothing was finished, undone or written.
-        EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(ReadFileBytes(f.dir.File(names[i])), before[i]) << names[i];
+        EXPECT_EQ(TreeContents(f.dir.Path()), before);
     }
 }
