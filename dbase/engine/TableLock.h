@@ -33,8 +33,10 @@ public:
     // (-1 when not held); owned by the lock.
     int TableFd() const;
     int IndexFd() const;
-    // Whether that file could be opened for writing. On media that cannot be
-    // written, an exclusive lock takes the read form of the record lock.
+    // Whether that file could be opened for writing; the table counts as
+    // writable only when its index (if any) is not immutable either. On
+    // media that cannot be written, an exclusive lock takes the read form of
+    // the record lock.
     bool TableWritable() const;
     bool IndexWritable() const;
 
@@ -55,9 +57,10 @@ private:
         std::string path;
         int fd = -1;
         bool writable = false;
+        bool fixed = false; // refused with EPERM: not renamed over either
     };
     const File* Find(const std::string& path) const;
-    int Hold(int fd, const std::string& path, bool writable);
+    int Hold(int fd, const std::string& path, bool writable, bool fixed = false);
 
     LockMode FMode = LockMode::Shared;
     std::string FTablePath;
