@@ -1,8 +1,11 @@
 // table_bench DIR N: writes an N-record books table with its index into
 // DIR, then times a full scan in index order, deleting every tenth record
-// and the pack through TTablePack. One line per step; the packed table and
-// index stay in DIR.
+// and the pack through TTablePack, then the key check of the packed table
+// against its index. One line per step; the packed table and index stay in
+// DIR.
+#include "DbfTable.h"
 #include "Field.h"
+#include "IndexCheck.h"
 #include "TablPack.h"
 #include "TableCreator.h"
 
@@ -103,6 +106,13 @@ int main(int argc, char** argv)
         const double packSeconds = Seconds(t0);
         table.Close();
         std::printf("pack %ld records %.3f seconds %.1f MB peak\n", n, packSeconds, PeakMB());
+
+        t0 = std::chrono::steady_clock::now();
+        {
+            const auto packed = dbase::DbfTable::Open(path, false);
+            dbase::CheckIndexKeys(*packed);
+            std::printf("check keys of %u records %.3f seconds\n", packed->RecordCount(), Seconds(t0));
+        }
         (void)chars;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "table_bench: %s\n", e.what());

@@ -268,4 +268,23 @@ std::vector<std::uint32_t> DbfTable::TagOrder(int tag) const
     return order;
 }
 
+void DbfTable::WalkTag(int tag, const std::function<void(std::uint32_t, const std::uint8_t*)>& visit) const
+{
+    const MdxLayout& L = Index();
+    WalkMdxTag(IndexReader(), FIndexSize, L, static_cast<std::size_t>(tag), FIndexPath, visit);
+}
+
+void DbfTable::ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buf) const
+{
+    CheckUsable();
+    if (count == 0)
+        return;
+    if (first < 1 || first > FHeader.RecordCount || count > FHeader.RecordCount - (first - 1))
+        throw DbError(rc::InvalidParam, "Records " + std::to_string(first) + " to " +
+                                            std::to_string(std::uint64_t(first) + count - 1) + " are not in table " + FPath);
+    const std::uint64_t off = FHeader.HeaderLength + std::uint64_t(first - 1) * FHeader.RecordLength;
+    if (!ReadAt(Fd(), buf, std::size_t(count) * FHeader.RecordLength, off))
+        ThrowOsError(rc::ReadFailed, "Cannot read records of table", FPath, errno ? errno : EIO);
+}
+
 } // namespace dbase

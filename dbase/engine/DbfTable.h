@@ -61,6 +61,12 @@ public:
     // Changes whenever the file contents are replaced (a pack).
     std::uint64_t Generation() const { return FGeneration; }
 
+    // Every leaf entry of a tag in its stored order, as WalkMdxTag gives it
+    // (nodes checked, nothing checked against the table).
+    void WalkTag(int tag, const std::function<void(std::uint32_t recno, const std::uint8_t* key)>& visit) const;
+    // Reads count records from record first (1-based) into buf, in one read.
+    void ReadRecords(std::uint32_t first, std::uint32_t count, std::uint8_t* buf) const;
+
 private:
     DbfTable() = default;
     void LoadHeader();

@@ -104,38 +104,43 @@ void IndexBuilder::Add(const std::uint8_t* record, std::uint32_t recno)
     }
 }
 
+MdxTagKeys IndexBuilder::TakeSortedKeys(std::size_t i)
+{
+    const MdxTag& m = FLayout.Tags.at(i);
+    MdxTagKeys& in = FTags.at(i).keys;
+    const std::size_t len = m.KeyLength;
+    std::vector<std::uint32_t> order(in.Count());
+    std::iota(order.begin(), order.end(), 0u);
+    const std::uint8_t* keys = in.Keys.data();
+    const bool desc = m.Descending;
+    const char type = m.KeyType;
+    // Equal keys keep record order (entries were added in record order).
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        int c = CompareKeys(type, keys + a * len, keys + b * len, len);
+        if (desc)
+            c = -c;
+        return c != 0 ? c < 0 : a < b;
+    });
+    MdxTagKeys out;
+    out.Keys.reserve(in.Keys.size());
+    out.Records.reserve(in.Count());
+    for (std::uint32_t k : order) {
+        if (m.Unique && !out.Records.empty() &&
+            CompareKeys(type, out.Keys.data() + out.Keys.size() - len, keys + k * len, len) == 0)
+            continue;
+        out.Keys.insert(out.Keys.end(), keys + k * len, keys + (k + 1) * len);
+        out.Records.push_back(in.Records[k]);
+    }
+    // Free the unsorted copy early: the pack's peak memory counts.
+    in = MdxTagKeys{};
+    return out;
+}
+
 void IndexBuilder::Write(int fd, const Date& date, const std::string& path)
 {
     std::vector<MdxTagKeys> sorted(FTags.size());
-    for (std::size_t i = 0; i < FTags.size(); ++i) {
-        const MdxTag& m = FLayout.Tags[i];
-        MdxTagKeys& in = FTags[i].keys;
-        const std::size_t len = m.KeyLength;
-        std::vector<std::uint32_t> order(in.Count());
-        std::iota(order.begin(), order.end(), 0u);
-        const std::uint8_t* keys = in.Keys.data();
-        const bool desc = m.Descending;
-        const char type = m.KeyType;
-        // Equal keys keep record order (entries were added in record order).
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            int c = CompareKeys(type, keys + a * len, keys + b * len, len);
-            if (desc)
-                c = -c;
-            return c != 0 ? c < 0 : a < b;
-        });
-        MdxTagKeys& out = sorted[i];
-        out.Keys.reserve(in.Keys.size());
-        out.Records.reserve(in.Count());
-        for (std::uint32_t k : order) {
-            if (m.Unique && !out.Records.empty() &&
-                CompareKeys(type, out.Keys.data() + out.Keys.size() - len, keys + k * len, len) == 0)
-                continue;
-            out.Keys.insert(out.Keys.end(), keys + k * len, keys + (k + 1) * len);
-            out.Records.push_back(in.Records[k]);
-        }
-        // Free the unsorted copy early: the pack's peak memory counts.
-        in = MdxTagKeys{};
-    }
+    for (std::size_t i = 0; i < FTags.size(); ++i)
+        sorted[i] = TakeSortedKeys(i);
     WriteMdx(fd, FLayout, sorted, date, path);
 }
 

@@ -44,6 +44,12 @@ public:
     // (named in errors: it may be a new file beside the index).
     void Write(int fd, const Date& date, const std::string& path);
 
+    // The entries tag (slot order) holds after the records added so far: its
+    // keys sorted in the tag's order, equal keys by record number, only the
+    // first of equal keys in a unique tag. Takes the tag's keys: call it
+    // once per tag, and not before Write.
+    MdxTagKeys TakeSortedKeys(std::size_t tag);
+
     const MdxLayout& Layout() const { return FLayout; }
 
 private:

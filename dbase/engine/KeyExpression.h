@@ -1,7 +1,9 @@
 #pragma once
-// Key expressions of index tags: field names, "+", string and number
-// literals, UPPER LOWER TRIM LTRIM RTRIM LEFT RIGHT SUBSTR STR DTOS VAL.
-// Compiled once against a table's fields, then evaluated on raw records.
+// Key expressions and FOR conditions of index tags: field names, text and
+// number literals, .T. .F., "+" "-", comparisons (= <> # < <= > >= $),
+// .AND. .OR. .NOT., parentheses, DELETED() and the functions UPPER LOWER
+// TRIM LTRIM RTRIM LEFT RIGHT SUBSTR STR VAL DTOS DTOC IIF. Compiled once
+// against a table's fields, then evaluated on raw records.
 #include "CodePage.h"
 #include "DbfFormat.h"
 
@@ -18,8 +20,9 @@ struct ExprNode;
 
 class KeyExpression {
 public:
-    // Throws DbError(KeyExpression) naming the expression when it cannot be
-    // evaluated (unknown name, function, argument types or syntax).
+    // Throws DbError(KeyExpression) naming the expression and what in it
+    // cannot be evaluated (unknown name, function, operator, argument types
+    // or syntax).
     KeyExpression(std::string_view text, const std::vector<FieldDef>& fields, CodePage cp);
     ~KeyExpression();
     KeyExpression(KeyExpression&&) noexcept;

@@ -68,7 +68,9 @@ MdxLayout ReadMdxLayout(const MdxReader& read, std::uint64_t fileSize, const std
         t.KeyLength = GetU16(b.data() + 12);
         t.MaxKeys = GetU16(b.data() + 14);
         t.ItemLength = GetU16(b.data() + 18);
-        t.Unique = b[23] != 0 || b[22] != 0;
+        // Writers mark a unique tag by its flag (bytes 22-23) or by the key
+        // format bit 0x40; either one makes it unique.
+        t.Unique = b[23] != 0 || b[22] != 0 || (t.KeyFormat & 0x40) != 0;
         t.Descending = (t.KeyFormat & 0x08) != 0;
         t.Expression = CString(b.data() + 24, 221);
         t.HasFor = b[245] != 0;

@@ -39,12 +39,16 @@ int LockDescriptor(int fd, LockMode mode, bool writable)
 }
 
 // Opens for reading and writing, or for reading only when the file or the
-// medium cannot be written.
-int OpenForLock(const std::string& path, bool& writable)
+// medium cannot be written (no permission, a read-only medium, a running
+// program's file, an immutable or append-only file). fixed tells the last
+// case (EPERM): such a file cannot be renamed over either.
+int OpenForLock(const std::string& path, bool& writable, bool& fixed)
 {
     writable = true;
+    fixed = false;
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY || errno == EPERM)) {
+        fixed = errno == EPERM;
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         writable = false;
     }
@@ -116,14 +120,14 @@ TableLock::TableLock(const std::string& tablePath, LockMode mode) : FMode(mode),
 
     for (int attempt = 0;; ++attempt) {
         Release();
-        bool writable = false;
-        const int fd = OpenForLock(tablePath, writable);
+        bool writable = false, fixed = false;
+        const int fd = OpenForLock(tablePath, writable, fixed);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR)
                 throw DbError(rc::NoSuchTable, "Table does not exist: " + tablePath);
             ThrowOsError(rc::ReadFailed, "Cannot open table", tablePath, errno);
         }
-        Hold(fd, tablePath, writable);
+        Hold(fd, tablePath, writable, fixed);
         if (!IsRegular(fd))
             throw DbError(rc::NoSuchTable, "Table is not a file: " + tablePath);
         if (const int err = LockDescriptor(fd, mode, writable)) {
@@ -141,7 +145,7 @@ TableLock::TableLock(const std::string& tablePath, LockMode mode) : FMode(mode),
         const std::string index = FindProductionIndex(tablePath);
         if (index.empty())
             break;
-        const int ifd = OpenForLock(index, writable);
+        const int ifd = OpenForLock(index, writable, fixed);
         if (ifd < 0) {
             if (errno == ENOENT && attempt < 3)
                 continue; // gone since it was found: look again
@@ -154,7 +158,7 @@ TableLock::TableLock(const std::string& tablePath, LockMode mode) : FMode(mode),
             ::close(ifd);
             break;
         }
-        Hold(ifd, index, writable);
+        Hold(ifd, index, writable, fixed);
         if (!IsRegular(ifd))
             throw DbError(rc::IndexDamaged, "Index file " + index + " is damaged: it is not a file");
         if (const int err = LockDescriptor(ifd, mode, writable)) {
@@ -224,9 +228,9 @@ const TableLock::File* TableLock::Find(const std::string& path) const
     return nullptr;
 }
 
-int TableLock::Hold(int fd, const std::string& path, bool writable)
+int TableLock::Hold(int fd, const std::string& path, bool writable, bool fixed)
 {
-    FFiles.push_back({path, fd, writable});
+    FFiles.push_back({path, fd, writable, fixed});
     return fd;
 }
 
@@ -244,8 +248,11 @@ int TableLock::IndexFd() const
 
 bool TableLock::TableWritable() const
 {
+    // An index that cannot be renamed over (immutable) makes the pair
+    // read-only: a pack would replace the table and then fail on the index.
     const File* f = Find(FTablePath);
-    return f && f->writable;
+    const File* i = FIndexPath.empty() ? nullptr : Find(FIndexPath);
+    return f && f->writable && !(i && i->fixed);
 }
 
 bool TableLock::IndexWritable() const
@@ -258,11 +265,11 @@ int TableLock::LockFile(const std::string& path)
 {
     if (const File* f = Find(path))
         return f->fd;
-    bool writable = false;
-    const int fd = OpenForLock(path, writable);
+    bool writable = false, fixed = false;
+    const int fd = OpenForLock(path, writable, fixed);
     if (fd < 0)
         ThrowOsError(rc::ReadFailed, "Cannot open", path, errno);
-    return LockOpenedFile(fd, path, writable);
+    return LockOpenedFile(fd, path, writable, fixed);
 }
 
 int TableLock::CreateLockedFile(const std::string& path, mode_t mode)
@@ -280,7 +287,7 @@ int TableLock::CreateLockedFile(const std::string& path, mode_t mode)
     return Hold(fd, path, true);
 }
 
-int TableLock::LockOpenedFile(int fd, const std::string& path, bool writable)
+int TableLock::LockOpenedFile(int fd, const std::string& path, bool writable, bool fixed)
 {
     for (const File& f : FFiles)
         if (SameFile(fd, f.fd)) {
@@ -293,7 +300,7 @@ int TableLock::LockOpenedFile(int fd, const std::string& path, bool writable)
             throw DbError(rc::TableInUse, "Cannot lock " + path + ": it is in use by another program");
         ThrowOsError(rc::ReadFailed, "Cannot lock", path, err);
     }
-    return Hold(fd, path, writable);
+    return Hold(fd, path, writable, fixed);
 }
 
 void TableLock::Rename(const std::string& from, const std::string& to)

@@ -36,8 +36,10 @@ public:
     // (-1 when not held); owned by the lock.
     int TableFd() const;
     int IndexFd() const;
-    // Whether that file could be opened for writing. On media that cannot be
-    // written, an exclusive lock takes the read form of the record lock.
+    // Whether that file could be opened for writing; the table counts as
+    // writable only when its index (if any) is not immutable either. On
+    // media that cannot be written, an exclusive lock takes the read form of
+    // the record lock.
     bool TableWritable() const;
     bool IndexWritable() const;
 
@@ -49,7 +51,7 @@ public:
     int CreateLockedFile(const std::string& path, mode_t mode);
     // The same for a file the caller opened (without following links);
     // the lock owns fd from here on, also when it throws.
-    int LockOpenedFile(int fd, const std::string& path, bool writable);
+    int LockOpenedFile(int fd, const std::string& path, bool writable, bool fixed = false);
     // Renames a held file; a held file it replaces is released. Afterwards
     // TableFd()/IndexFd() follow whatever file is under those names.
     void Rename(const std::string& from, const std::string& to);
@@ -63,9 +65,10 @@ private:
         std::string path;
         int fd = -1;
         bool writable = false;
+        bool fixed = false; // refused with EPERM: not renamed over either
     };
     const File* Find(const std::string& path) const;
-    int Hold(int fd, const std::string& path, bool writable);
+    int Hold(int fd, const std::string& path, bool writable, bool fixed = false);
 
     LockMode FMode = LockMode::Shared;
     std::string FTablePath;

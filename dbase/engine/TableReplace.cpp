@@ -666,6 +666,10 @@ void TableReplacement::Begin(bool mayRecover)
             throw DbError(rc::SideFileForeign, left.reason);
         if (left.kind == ReplaceLeftover::rlInUse || (left.kind == ReplaceLeftover::rlStale && !mayRecover))
             throw DbError(rc::TableInUse, "Cannot change table " + FTable + ": it is being replaced by another program");
+        // A file that cannot be written (an immutable one) cannot be renamed
+        // over either: refused before anything is made.
+        if (FLock->Held() && !FLock->TableWritable())
+            throw DbError(rc::WriteFailed, "Table " + FTable + " cannot be replaced: it cannot be written");
         // The index that is there must lie where it is replaced.
         mode_t mode = 0;
         if (EntryMode(FDirFd, n.index, mode) && !S_ISREG(mode))

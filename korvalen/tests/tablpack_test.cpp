@@ -451,7 +451,7 @@ TEST(TablePackDBase, EngineRefusalsBecomePackErrors)
         auto mdx = ReadFileBytes(o.dir.File("livres.mdx"));
         o.table.Close();
         std::memset(mdx.data() + 0x800 + 24, 0, 221);
-        std::memcpy(mdx.data() + 0x800 + 24, "NUMERO+1-2", 10);
+        std::memcpy(mdx.data() + 0x800 + 24, "NUMERO*1-2", 10);
         WriteFileBytes(o.dir.File("livres.mdx"), mdx);
         const auto dbf = ReadFileBytes(o.dir.File("livres.dbf"));
         o.table.SetIndexFieldNames("");
@@ -459,7 +459,7 @@ TEST(TablePackDBase, EngineRefusalsBecomePackErrors)
         ScriptGuard g;
         const auto [cls, message] = Raised([&] { o.table.Pack(); });
         EXPECT_EQ(cls, typeid(EPackError).name());
-        EXPECT_EQ(message.rfind("Table Pack Error: 10048.  Index key expression cannot be evaluated.    Key expression 'NUMERO+1-2'", 0), 0u)
+        EXPECT_EQ(message.rfind("Table Pack Error: 10048.  Index key expression cannot be evaluated.    Key expression 'NUMERO*1-2'", 0), 0u)
             << message;
         EXPECT_EQ(ReadFileBytes(o.dir.File("livres.dbf")), dbf);
         EXPECT_EQ(ReadFileBytes(o.dir.File("livres.mdx")), mdx);

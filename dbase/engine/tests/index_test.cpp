@@ -132,12 +132,12 @@ TEST(KeyExpressions, WhatCannotBeEvaluatedIsNamed)
         {"TITRE+NUMERO", "'+' needs two texts or two numbers"},
         {"UPPER(NUMERO)", "wrong argument type to UPPER"},
         {"LEFT(TITRE)", "wrong number of arguments to LEFT"},
-        {"TITRE-AUTEUR", "unexpected text at position 6"},
+        {"TITRE*AUTEUR", "operator '*' is not supported"},
         {"UPPER(TITRE", "')' missing after the arguments of UPPER"},
         {"'abc", "unterminated text"},
         {"", "expression ends too early"},
         {"DTOS(TITRE)", "wrong argument type to DTOS"},
-        {"TITRE = 'A'", "unexpected text at position 7"},
+        {"TITRE == 'A'", "operator '==' is not supported"},
     };
     for (const auto& c : cases) {
         try {

@@ -273,8 +273,8 @@ TEST(TablePack, RefusalsLeaveTheFilesUntouched)
          "Key expression 'TITRE' cannot be evaluated: its type differs from the tag's keys (tag NUMERO of "},
         {"condition not logical", "NUMERO", 0, "TITRE", rc::KeyExpression,
          "Condition 'TITRE' cannot be evaluated: it is not logical (tag NUMERO of "},
-        {"condition with comparison", "NUMERO", 0, "NUMERO > 5", rc::KeyExpression,
-         "Key expression 'NUMERO > 5' cannot be evaluated: unexpected text at position 8 (tag NUMERO of "},
+        {"condition with an operator not supported", "NUMERO", 0, "NUMERO * 2 > 5", rc::KeyExpression,
+         "Key expression 'NUMERO * 2 > 5' cannot be evaluated: operator '*' is not supported (tag NUMERO of "},
     };
     for (const auto& c : cases) {
         TempDir dir;
