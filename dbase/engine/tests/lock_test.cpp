@@ -75,10 +75,7 @@ DBIResult PackByName(const std::string& dir, const char* name)
 // Every file of the directory with its bytes.
 std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Snapshot(const TempDir& dir)
 {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> out;
-    for (const std::string& n : DirectoryEntries(dir.Path()))
-        out.emplace_back(n, ReadFileBytes(dir.File(n)));
-    return out;
+    return TreeContents(dir.Path());
 }
 
 } // namespace

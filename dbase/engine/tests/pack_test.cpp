@@ -500,8 +500,9 @@ TEST(TablePack, APlanCutShortIsUndoneAndOneNamingOtherFilesStopsOnlyChanges)
         EXPECT_EQ(DirectoryEntries(f.dir.Path()), names);
         std::size_t i = 0;
         for (const std::string& n : names) {
-            if (n.find(".replacement") == std::string::npos)
+            if (n.find(".replacement") == std::string::npos) {
                 EXPECT_EQ(ReadFileBytes(f.dir.File(n)), before[i++]) << n;
+            }
         }
     }
 }
@@ -515,8 +516,9 @@ TEST(TablePack, ATableBeingReplacedIsNeitherOpenedNorPacked)
         PackFixture f;
         const std::string table = f.dir.File("t.dbf");
         WriteFileBytes(ReplaceMarkerPath(table), {});
-        if (tableMoved)
+        if (tableMoved) {
             ASSERT_EQ(::rename(table.c_str(), f.dir.File("t.db_").c_str()), 0);
+        }
         const auto names = DirectoryEntries(f.dir.Path());
         {
             LockHolder other("flock-ex", ReplaceMarkerPath(table));

@@ -135,7 +135,7 @@ TEST(TableOpen, FailuresNameTheTableAndLeaveItClosed)
         {"damaged index", dir.File("abime.dbf"), "TITRE", "NUMERO",
          "Index file " + dir.File("abime.mdx") + " is damaged: unknown version byte"},
         {"index behind the table", dir.File("enretard.dbf"), "TITRE", "NUMERO",
-         "Index file " + dir.File("enretard.mdx") + " is damaged: tag NUMERO holds 2 keys for the 3 records of the table"},
+         "Index file " + dir.File("enretard.mdx") + " is damaged: tag NUMERO holds 2 keys for 3 records; compacting the table rebuilds it"},
     };
     for (const auto& c : cases) {
         TComponent form;
