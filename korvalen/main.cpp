@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Application->Initialize();
     // The application object takes the program's icon as it starts.
     DrawMainIcon(Application->Icon());
     BindOptionalApis();

@@ -6,10 +6,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QObject>
 #include <QPixmap>
+#include <QTranslator>
 #include <chrono>
 
 namespace {
@@ -51,6 +54,31 @@ TApplication::TApplication() : FIcon(std::make_unique<TIcon>())
 }
 
 TApplication::~TApplication() = default;
+
+bool TApplication::Initialize()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    if (qobject_cast<QGuiApplication*>(app)) {
+        QFont font = QGuiApplication::font();
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        QGuiApplication::setFont(font);
+    }
+    // The translator lives as long as the Qt application, which frees it;
+    // a second call finds it there.
+    const QString name = QStringLiteral("qtbase_fr");
+    if (app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return true;
+    auto* translator = new QTranslator(app);
+    translator->setObjectName(name);
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
 
 void TApplication::IconChange()
 {

@@ -20,6 +20,12 @@ public:
     TApplication();
     ~TApplication();
 
+    // Start-up, once the Qt application exists: Qt's own texts (the file
+    // dialogs' questions, standard buttons) in French like the programs',
+    // and the default font of Qt's widgets drawn letter by letter. Returns
+    // whether the French texts were found; without them Qt speaks English.
+    bool Initialize();
+
     const std::string& Title() const { return FTitle; }
     void SetTitle(const std::string& value) { FTitle = value; }
     // The program's icon: the task bar's, and that of every window that has

@@ -213,7 +213,9 @@ QFont TFont::ToQFont() const
     f.setItalic((FStyle & fsItalic) != 0);
     f.setUnderline((FStyle & fsUnderline) != 0);
     f.setStrikeOut((FStyle & fsStrikeOut) != 0);
-    f.setStyleStrategy(QFont::NoAntialias);
+    // Letter by letter as the old system drew them: no ligature ("fi" in
+    // "fiches") nor other optional shaping.
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
     f.setHintingPreference(QFont::PreferFullHinting);
     f.setKerning(false);
     return f;

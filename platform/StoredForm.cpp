@@ -85,6 +85,12 @@ bool ApplyCommonProperty(TComponent* c, const Prop& p)
         notebook->SetHelpContext(Int(p.value));
     } else if (name == "Pages" && notebook) {
         notebook->SetPages(SplitBars(Str(p.value)));
+    } else if (name == "TabFont.Color" && notebook) {
+        notebook->TabFont().SetColor(static_cast<TColor>(Int(p.value)));
+    } else if (name == "TabFont.Height" && notebook) {
+        notebook->TabFont().SetHeight(Int(p.value));
+    } else if (name == "TabFont.Name" && notebook) {
+        notebook->TabFont().SetName(Str(p.value));
     } else {
         return false;
     }

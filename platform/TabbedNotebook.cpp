@@ -5,7 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TTabbedNotebook::TTabbedNotebook(TComponent* AOwner) : TWinControl(AOwner) {}
+TTabbedNotebook::TTabbedNotebook(TComponent* AOwner) : TWinControl(AOwner)
+{
+    FTabFont.SetColor(clBtnText);
+    FTabFont.OnChange = [this] { update(); };
+}
 
 void TTabbedNotebook::SetPages(const std::vector<std::string>& captions)
 {
@@ -79,7 +83,8 @@ void TTabbedNotebook::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QColor face = ToQColor(ColorToRGB(clBtnFace));
     p.fillRect(rect(), face);
-    p.setFont(QFont("Sans", 8));
+    p.setFont(FTabFont.ToQFont());
+    const QColor text = ToQColor(ColorToRGB(FTabFont.Color()));
     for (int i = 0; i < PageCount(); ++i) {
         const TRect r = TabRect(i);
         QRect q(r.Left, r.Top + (i == FPageIndex ? 0 : 2), r.Right - r.Left - 1, r.Bottom - r.Top - 1);
@@ -88,7 +93,7 @@ void TTabbedNotebook::paintEvent(QPaintEvent*)
         p.drawLine(q.topLeft(), q.topRight());
         p.setPen(Qt::darkGray);
         p.drawLine(q.topRight(), q.bottomRight());
-        p.setPen(Qt::black);
+        p.setPen(text);
         p.drawText(q, Qt::AlignCenter, QString::fromStdString(PageCaption(i)));
     }
     p.setPen(Qt::white);

@@ -26,6 +26,10 @@ public:
     // An index outside the pages is ignored.
     void SetPageIndex(int value);
 
+    // The font of the tabs' captions (the pages' controls have Font).
+    TFont& TabFont() { return FTabFont; }
+    void SetTabFont(const TFont& value) { FTabFont.Assign(value); }
+
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int value) { FHelpContext = value; }
 
@@ -46,4 +50,5 @@ private:
     std::vector<std::string> FCaptions;
     int FPageIndex = -1;
     int FHelpContext = 0;
+    TFont FTabFont;
 };

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DSANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The programs' own build: build/, without sanitizers or tests (scripts/test.sh
+# keeps its sanitised test build in build-tests/, so neither undoes the other).
+cmake -S . -B build -G Ninja -DSANITIZE=OFF -DBUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 
 export QIRSYST_HOME="${QIRSYST_HOME:-$HOME/.local/share/qirsyst}"

@@ -206,6 +206,31 @@ TEST_F(DoubleTest, StartsOnTheCurrentBaseWithItsStoredLayout)
     EXPECT_FALSE(f->Notebook->Page(0)->isVisible());
 }
 
+TEST_F(DoubleTest, TheNotebooksTabsAreDrawnInItsStoredTabFont)
+{
+    Tdouble* f = Create();
+    TFont& tabs = f->Notebook->TabFont();
+    EXPECT_EQ(tabs.Name(), "MS Sans Serif");
+    EXPECT_EQ(tabs.Height(), -11);
+    EXPECT_EQ(tabs.Color(), clBtnText) << "the settings colours leave the notebook alone";
+    const QFontInfo shown(tabs.ToQFont());
+    EXPECT_EQ(shown.family(), "DejaVu Sans");
+    EXPECT_EQ(shown.pixelSize(), 11);
+    // The captions take the tab font's colour.
+    tabs.SetColor(clRed);
+    f->show();
+    const QImage shot = RenderWidget(*f->Notebook);
+    SaveRendering(shot, "korvalen_notebook_tabs");
+    for (int i = 0; i < f->Notebook->PageCount(); ++i) {
+        const TRect r = f->Notebook->TabRect(i);
+        int red = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                red += PixelAt(shot, x, y) == clRed;
+        EXPECT_GT(red, 0) << f->Notebook->PageCaption(i);
+    }
+}
+
 TEST_F(DoubleTest, ColoursComeFromTheSettingsFile)
 {
     std::ofstream(home / "QIR2.INI") << "[General]\r\ncouleur1=255\r\n";

@@ -2,6 +2,8 @@
 #include "Graphics.h"
 
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 TEST(Graphics, SystemColoursComeFromTheFixedClassicPalette)
@@ -162,4 +164,36 @@ TEST(Bitmap, KeepsEachSideWhileTheOtherIsStillZero)
     b.Assign(nullptr);
     EXPECT_EQ(b.Width(), 0);
     EXPECT_EQ(b.Height(), 0);
+}
+
+namespace {
+// Glyphs that laying out the text in that font gives.
+int GlyphCount(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    int n = 0;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        n += static_cast<int>(run.glyphIndexes().size());
+    return n;
+}
+} // namespace
+
+TEST(Graphics, TextIsDrawnLetterByLetter)
+{
+    TFont hintFont;
+    hintFont.SetName("MS Sans Serif");
+    QFont shaped = hintFont.ToQFont();
+    shaped.setStyleStrategy(QFont::NoAntialias);
+    ASSERT_LT(GlyphCount(shaped, "fiches"), 6) << "the installed face joins \"fi\" when it may";
+    for (const char* face : {"MS Sans Serif", "System", "Arial", "Times New Roman"})
+        for (const char* word : {"fiches", "définitivement", "ffl"}) {
+            TFont f;
+            f.SetName(face);
+            f.SetHeight(-13);
+            const QString text = QString::fromUtf8(word);
+            EXPECT_EQ(GlyphCount(f.ToQFont(), text), text.size()) << face << " " << word;
+        }
 }

@@ -433,11 +433,36 @@ TEST_F(WindowTest, ChangingTheBaseChangesOnlyTheLabel)
 
 TEST_F(WindowTest, BackgroundTilesCoverTheOuterSize)
 {
-    // 100 x 50 tiles over the 397 x 329 window: columns 0..3, rows 0..6.
+    // 99 x 40 tiles over the 397 x 329 window (client 389 x 302): over the
+    // outer size columns 0..4 and rows 0..8, 495 x 360 pixels; over the
+    // client size it would be columns 0..3 and rows 0..7, 396 x 320 pixels.
+    ASSERT_EQ(form->Width(), 397);
+    ASSERT_EQ(form->Height(), 329);
+    ASSERT_EQ(form->ClientWidth(), 389);
+    ASSERT_EQ(form->ClientHeight(), 302);
     fond = new TBitmap;
-    fond->SetSize(100, 50);
+    fond->SetSize(99, 40);
     fond->Canvas().Brush().SetColor(clRed);
-    fond->Canvas().FillRect(Rect(0, 0, 100, 50));
+    fond->Canvas().FillRect(Rect(0, 0, 99, 40));
+    // The window clips at its client area, so the handler paints into a
+    // larger picture that shows where every tile went.
+    TBitmap sheet;
+    sheet.SetSize(600, 400);
+    auto& canvas = static_cast<TPainterCanvas&>(form->Canvas());
+    canvas.Bind(sheet.Canvas().Painter());
+    form->FormPaint(form);
+    canvas.Bind(nullptr);
+    SaveRendering(sheet.Image(), "zivudo_window_tiles_past_the_client");
+    const struct {
+        int x, y;
+        TColor colour;
+    } pixels[] = {
+        {0, 0, clRed},        {494, 359, clRed},    // the last tile's far corner
+        {450, 340, clRed},                          // only the outer size's tiles reach here
+        {495, 359, clWhite},  {494, 360, clWhite},  // past the last column and row
+    };
+    for (const auto& px : pixels)
+        EXPECT_EQ(sheet.Canvas().Pixels(px.x, px.y), px.colour) << px.x << "," << px.y;
     form->show();
     QImage shot = form->grab().toImage();
     const QColor c = shot.pixelColor(380, 250);
