@@ -15,6 +15,8 @@ Tdouble* double_ = nullptr;
 
 namespace {
 
+const char* const kCheminTropLong = "Chemin de la table trop long (plus de 255 caractères)";
+
 void Messa(const std::string& heading, const std::string& line1, const std::string& line2)
 {
     TQirText h{}, l1{}, l2{};
@@ -102,6 +104,10 @@ void Tdouble::compakune(const std::string& nomfich, TTablePack* table)
 {
     if (FBusy)
         return;
+    if (nomfich.empty()) {
+        ShowMessage(kCheminTropLong);
+        return;
+    }
     Command commande(FBusy);
     {
         THourGlass sablier;
@@ -258,14 +264,16 @@ void Tdouble::BtnsupprimClick(TComponent*)
 
 void Tdouble::changedebase()
 {
-    Talivres->Close();
-    Talivres->SetTableName(Qir(BASELIVR));
-    Talivres->Open();
-    Tadoc->Close();
-    Tadoc->SetTableName(Qir(BASEDOC));
-    Tadoc->Open();
-    Taeleve->Close();
-    Taeleve->SetTableName(Qir(BASEELEV));
-    Taeleve->Open();
+    for (const auto& [table, path] : {std::pair{Talivres, &BASELIVR}, {Tadoc, &BASEDOC}, {Taeleve, &BASEELEV}}) {
+        table->Close();
+        const std::string nom = Qir(path);
+        table->SetTableName(nom);
+        // The library gives no path that its area cannot hold: the page
+        // stays empty, and the user is told why.
+        if (nom.empty())
+            ShowMessage(kCheminTropLong);
+        else
+            table->Open();
+    }
     baseencours->SetCaption(Qir(NOMBASE));
 }

@@ -37,9 +37,14 @@ int FileOpen(const std::string& FileName, unsigned short Mode)
     else if ((Mode & 3) == fmOpenReadWrite)
         flags = O_RDWR;
     int fd;
+    // Opening a pipe put under the name never waits for its other end, and
+    // reading one never waits for data: only files are read and written.
     do
-        fd = ::open(FileName.c_str(), flags | O_CLOEXEC);
+        fd = ::open(FileName.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return AboveStandardHandles(fd);
 }
 

@@ -34,6 +34,29 @@ bool TTextFile::Reset(const std::string& fileName)
     return FFile != nullptr;
 }
 
+bool TTextFile::Reset(int handle, const std::string& fileName)
+{
+    if (FFile || handle < 0 || !(FFile = ::fdopen(handle, "rb"))) {
+        if (handle >= 0)
+            ::close(handle);
+        return false;
+    }
+    FName = fileName;
+    FAtEnd = false;
+    return true;
+}
+
+bool TTextFile::Rewrite(int handle, const std::string& fileName)
+{
+    if (FFile || handle < 0 || !(FFile = ::fdopen(handle, "wb"))) {
+        if (handle >= 0)
+            ::close(handle);
+        return false;
+    }
+    FName = fileName;
+    return true;
+}
+
 void TTextFile::Fail(int code)
 {
     throw EInOutError("I/O error " + std::to_string(code), code);

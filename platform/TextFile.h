@@ -26,6 +26,10 @@ public:
     bool Rewrite(const std::string& fileName);
     // Opens an existing file for reading; false when it cannot.
     bool Reset(const std::string& fileName);
+    // The same on a file opened already (the handle is the text file's from
+    // now on, closed with it, or at once when false).
+    bool Reset(int handle, const std::string& fileName);
+    bool Rewrite(int handle, const std::string& fileName);
     bool IsOpen() const { return FFile != nullptr; }
 
     void Writeln(const std::string& text); // raises

@@ -1,8 +1,11 @@
 #include "BackupSet.h"
 
 #include "CodePage.h"
+#include "FileUtil.h"
 #include "TableReplace.h"
 #include "SysUtils.h"
+
+#include <sys/stat.h>
 
 namespace backupset {
 
@@ -98,7 +101,15 @@ std::string PathToDisk(const std::string& path)
 
 std::string PathFromDisk(const std::string& bytes)
 {
-    return IsValidUtf8(bytes) ? bytes : FromDisk(bytes);
+    if (IsValidUtf8(bytes))
+        return bytes;
+    // The table may be gone (that is what a restore is for): its directory
+    // tells as well whether the line holds the file system's own bytes.
+    struct stat st;
+    if (!bytes.empty() && (::lstat(bytes.c_str(), &st) == 0 || (bytes.find('/') != std::string::npos &&
+                                                                 ::stat(dbase::DirectoryOf(bytes).c_str(), &st) == 0)))
+        return bytes;
+    return FromDisk(bytes);
 }
 
 std::string LineToDisk(std::size_t i, const std::string& text)

@@ -13,6 +13,9 @@ std::string ReplaceLast3(const std::string& path, const char* three);
 // The message line break (LF then CR) and the descriptor's line end (CR LF).
 inline constexpr const char* MsgBreak = "\n\r";
 
+// Why a table that the library gives no path for is not saved.
+inline constexpr const char* PathTooLong = "Chemin de la table trop long (plus de 255 caractères)";
+
 using Lines = std::array<std::string, 6>;
 
 // The six lines of a set of the given table, saved on the given day.
@@ -45,8 +48,9 @@ std::string ToDisk(const std::string& utf8);
 std::string FromDisk(const std::string& bytes);
 
 // A path is stored as the file system's bytes. Read back, a line that is
-// valid UTF-8 is taken as it stands; any other is a descriptor of the old
-// system, in Windows-1252.
+// valid UTF-8 is taken as it stands, and so is one that names a file or a
+// directory that is there (a directory named in another character set);
+// any other is a descriptor of the old system, in Windows-1252.
 std::string PathToDisk(const std::string& path);
 std::string PathFromDisk(const std::string& bytes);
 

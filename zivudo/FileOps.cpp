@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,7 +45,8 @@ void Remove(const std::string& path)
 
 void Flush(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits on a pipe put under the name.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         RaiseIO(errno);
     const int r = ::fsync(fd);
@@ -67,16 +69,32 @@ bool MakeDirectory(const std::string& path)
 
 void RemoveDirectory(const std::string& path)
 {
-    DIR* d = ::opendir(path.c_str());
-    if (!d) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
         if (errno == ENOENT)
             return;
-        RaiseIO(errno);
+        RaiseIO(errno == ELOOP ? ENOTDIR : errno);
+    }
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        const int err = errno;
+        ::close(fd);
+        RaiseIO(err);
     }
     int err = 0;
     while (dirent* e = ::readdir(d)) {
         const std::string n = e->d_name;
-        if (n != "." && n != ".." && ::unlink((path + "/" + n).c_str()) != 0 && errno != ENOENT)
+        if (n == "." || n == "..")
+            continue;
+        struct stat st;
+        if (::fstatat(fd, n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT)
+                err = errno;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode))
+            err = ENOTEMPTY;
+        else if (::unlinkat(fd, n.c_str(), 0) != 0 && errno != ENOENT)
             err = errno;
     }
     ::closedir(d);
@@ -84,6 +102,54 @@ void RemoveDirectory(const std::string& path)
         RaiseIO(err);
     if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
         RaiseIO(errno);
+}
+
+namespace {
+unsigned DirectoryBits(const std::string& path)
+{
+    struct stat st;
+    if (::stat(dbase::DirectoryOf(path).c_str(), &st) != 0)
+        return 0755;
+    return static_cast<unsigned>(st.st_mode);
+}
+} // namespace
+
+unsigned SideFileMode(const std::string& path)
+{
+    return (DirectoryBits(path) & 0666) | 0600;
+}
+
+unsigned SideDirectoryMode(const std::string& path)
+{
+    const unsigned bits = DirectoryBits(path);
+    return (bits & 0777) | (bits & S_ISGID) | 0700;
+}
+
+std::string ResolveLinks(const std::string& path)
+{
+    std::string p = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return p;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(p.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return p;
+        target.resize(static_cast<std::size_t>(n));
+        if (target[0] != '/') {
+            const std::size_t slash = p.rfind('/');
+            target = slash == std::string::npos ? target : p.substr(0, slash + 1) + target;
+        }
+        p = target;
+    }
+    return path;
+}
+
+TFd::~TFd()
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 } // namespace backupset

@@ -6,6 +6,9 @@
 // disk, the record that the operation is to be finished whatever happens.
 // A run killed before that record leaves a marker without it: undone. One
 // killed after leaves the record: finished.
+//
+// The name is never followed: a link, a FIFO, a directory or a file that
+// is no marker of ours standing there is left as it is, untouched.
 #include <string>
 
 namespace backupset {
@@ -17,8 +20,11 @@ public:
         msInUse,       // another run holds it
         msUnwritable,  // none there and none can be made: a read-only place,
                        // a directory that does not exist
+        msForeign,     // something the program does not make stands there
     };
-    // Takes the marker file at that path.
+    // Takes the marker file at that path. One it makes takes the
+    // directory's read and write bits, so that whoever may write there can
+    // finish or undo the operation.
     explicit TOperationMarker(const std::string& markerPath);
     ~TOperationMarker();
     TOperationMarker(const TOperationMarker&) = delete;

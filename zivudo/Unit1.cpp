@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "BackupSet.h"
+#include "FileOps.h"
 #include "OperationSteps.h"
 #include "Refusal.h"
 #include "SetGuard.h"
@@ -18,6 +19,7 @@ TForm1* Form1 = nullptr;
 TBitmap* fond = nullptr;
 
 using backupset::MsgBreak;
+using backupset::ResolveLinks;
 using backupset::Reached;
 using backupset::TPairFault;
 using backupset::TSetGuard;
@@ -165,29 +167,33 @@ void TForm1::Backup()
 {
     if (!SaveDialogue->Execute())
         return;
-    const std::string descriptor = SaveDialogue->FileName();
-    const std::string table = quelnom();
-    if (table.empty())
-        return;
-    const backupset::Lines lines = backupset::DescriptorLines(DateToStr(Date()), Qir(NOMBASE), table, descriptor);
     const std::string refused = std::string("Sauvegarde impossible") + MsgBreak;
+    const std::string table = quelnom();
+    // The library gives no path that its area cannot hold.
+    if (table.empty()) {
+        ShowMessage(refused + backupset::PathTooLong);
+        return;
+    }
+    // A descriptor reached through a link: the set is the one it names.
+    const std::string descriptor = ResolveLinks(SaveDialogue->FileName());
+    const backupset::Lines lines = backupset::DescriptorLines(DateToStr(Date()), Qir(NOMBASE), table, descriptor);
     if (!DescriptorNameSound(descriptor, lines)) {
         ShowMessage(refused + "nom de fichier *.qir invalide");
         return;
     }
-    if (TSetGuard::FilesOfAnotherSet(descriptor)) {
-        ShowMessage(refused + "nom déjà utilisé par une autre sauvegarde");
-        return;
-    }
     try {
         TSetGuard set(descriptor);
+        // Looked at under the set's lock, once a killed backup of these
+        // compressed files under another descriptor is finished or undone.
+        if (TSetGuard::FilesOfAnotherSet(descriptor))
+            throw backupset::ERefused("nom déjà utilisé par une autre sauvegarde");
         // Held for shared use to the end of both compressions.
         const std::unique_ptr<dbase::DbfTable> open = backupset::OpenForBackup(table);
         // A descriptor that cannot be created ends the backup without a message.
         if (!set.PrepareAside())
             return;
         TTextFile f;
-        if (!f.Rewrite(set.Aside(descriptor)))
+        if (!f.Rewrite(set.CreateAsideDescriptor(), set.Aside(descriptor)))
             return;
         THourGlass hourGlass;
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -223,7 +229,7 @@ bool TForm1::DescriptorNameSound(const std::string& descriptor, const backupset:
     if (!backupset::LinesAreSound(lines))
         return false;
     for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!backupset::IsValidUtf8(lines[i]))
+        if (backupset::LineFromDisk(i, backupset::LineToDisk(i, lines[i])) != lines[i])
             return false;
     for (void (*path)(TQirText&) : {BASEELEV, BASELIVR, BASEDOC, BASELECTEUR}) {
         const std::string table = Qir(path);
@@ -246,15 +252,15 @@ void TForm1::Restore()
         // Held to the end, so that no backup replaces the set while it is read.
         TSetGuard set(descriptor);
         backupset::Lines l;
-        {
-            TTextFile f;
-            if (!f.Reset(descriptor)) {
-                ShowMessage(refused + "fichier *.qir introuvable");
-                return;
-            }
-            for (std::size_t i = 0; i < l.size(); ++i)
-                l[i] = backupset::LineFromDisk(i, f.Readln());
-            f.Close();
+        switch (TSetGuard::ReadDescriptor(set.Descriptor(), l)) {
+        case TSetGuard::rdMissing:
+            ShowMessage(refused + "fichier *.qir introuvable");
+            return;
+        case TSetGuard::rdNotPlain:
+            ShowMessage(refused + "fichier *.qir invalide");
+            return;
+        case TSetGuard::rdRead:
+            break;
         }
         // The paths come from a file anyone may have written: a restore writes
         // only a table file and its own index, from the set's compressed files.
@@ -262,6 +268,12 @@ void TForm1::Restore()
             ShowMessage(refused + "fichier *.qir invalide");
             return;
         }
+        // Only files are decompressed: a pipe or a device would never end.
+        for (const auto& [line, reason] : {std::pair{3, "fichier *.fbd invalide"}, {5, "fichier *.xdm invalide"}})
+            if (backupset::Exists(l[line]) && !backupset::IsPlainFile(l[line])) {
+                ShowMessage(refused + reason);
+                return;
+            }
         const std::string question =
             ShortString(l[0] + MsgBreak + l[1] + MsgBreak + "Récupération des fichiers" + MsgBreak + l[2]);
         if (MessageDlg(question, mtInformation, {mbYes, mbNo}, 0) != mrYes)

@@ -678,6 +678,36 @@ TEST_F(DoubleTest, ABaseUnderALongPathOpensAndCompacts)
     EXPECT_EQ(Keys(*f->Talivres, *f->TalivresTITRE), "A B");
 }
 
+TEST_F(DoubleTest, ABaseWhosePathsTheLibraryCannotGiveIsSaidSo)
+{
+    // Paths longer than the library's 255-byte area come back empty.
+    fs::path deep = home;
+    while ((deep / "livres.dbf").string().size() < 260)
+        deep /= std::string(40, 'd');
+    fs::create_directories(deep);
+    MakeBooks(deep, {{"A", "x", "e"}});
+    MakeDocs(deep, {{"Volcans", "DVD", "1"}});
+    MakePupils(deep, {{"Martin", "Léa", "6e A"}});
+    qirsyst::SetCurrentBase(deep.string(), "Base profonde");
+    Tdouble* f = Create();
+    const std::string tooLong = "Chemin de la table trop long (plus de 255 caractères)";
+    ASSERT_EQ(script.Boxes.size(), 3u);
+    for (const auto& box : script.Boxes) {
+        EXPECT_TRUE(box.Plain);
+        EXPECT_EQ(box.Text, tooLong);
+    }
+    EXPECT_FALSE(f->Talivres->Active());
+    EXPECT_FALSE(f->Tadoc->Active());
+    EXPECT_FALSE(f->Taeleve->Active());
+    EXPECT_EQ(f->baseencours->Caption(), "Base profonde");
+    script.Boxes.clear();
+    f->Notebook->SetPageIndex(1);
+    f->Btncompak->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, tooLong);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+}
+
 TEST_F(DoubleTest, CompactionPacksTheCurrentBaseEvenAfterAnotherFile)
 {
     const fs::path other = home / "autre";

@@ -1,11 +1,13 @@
 // Child process of the crash tests: starts the program's window on the
 // library home it inherits (QIRSYST_HOME) and runs one backup of the books
-// or one restore from the given descriptor, answering its dialogs, killing
-// itself (SIGKILL, no clean-up of any kind) right after the given step.
-//   zivudo_crash_helper backup|restore DESCRIPTOR STEP [no-locks]
+// (backup-pupils: of the pupils) or one restore from the given descriptor,
+// answering its dialogs, killing itself (SIGKILL, no clean-up of any kind)
+// right after the given step.
+//   zivudo_crash_helper backup|backup-pupils|restore DESCRIPTOR STEP [no-locks|wait]
 // With STEP -1 it runs to the end and says the text of its last message box.
 // With no-locks the system refuses every record lock (F_OFD_SETLK fails with
-// ENOLCK), as a file system without them does.
+// ENOLCK), as a file system without them does. With wait it stops after the
+// step instead, says "stopped" and goes on once its input is closed.
 #include "Application.h"
 #include "Dialogs.h"
 #include "OperationSteps.h"
@@ -61,9 +63,10 @@ bool RefuseRecordLocks()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "no-locks") == 0))
+    const bool wait = argc == 5 && std::strcmp(argv[4], "wait") == 0;
+    if (argc != 4 && !(argc == 5 && (wait || std::strcmp(argv[4], "no-locks") == 0)))
         return 2;
-    if (argc == 5 && !RefuseRecordLocks()) {
+    if (argc == 5 && !wait && !RefuseRecordLocks()) {
         std::printf("skip: %s\n", std::strerror(errno));
         return 0;
     }
@@ -75,22 +78,29 @@ int main(int argc, char** argv)
     SetDialogScript(&script);
     Application->SetTitle("Didevar");
     CreateForm1();
-    backupset::SetFaultHook([step](backupset::TStep s) {
-        if (static_cast<int>(s) == step)
+    backupset::SetFaultHook([step, wait](backupset::TStep s) {
+        if (static_cast<int>(s) != step)
+            return;
+        if (!wait)
             ::kill(::getpid(), SIGKILL);
+        std::printf("stopped\n");
+        std::fflush(stdout);
+        char c;
+        while (::read(0, &c, 1) > 0) {
+        }
     });
     script.FileNames = {argv[2]};
     script.Buttons = {mrYes};
-    if (mode == "backup") {
-        Form1->ledlivre->SetChecked(true);
+    if (mode == "backup" || mode == "backup-pupils") {
+        (mode == "backup" ? Form1->ledlivre : Form1->ledeleve)->SetChecked(true);
         Form1->sauvegarde->Click();
     } else {
         Form1->recuperation->Click();
     }
-    const std::string done = mode == "backup" ? "SAUVEGARDE DES FICHIERS" : "RECUPERATION DES FICHIERS";
+    const std::string done = mode == "restore" ? "RECUPERATION DES FICHIERS" : "SAUVEGARDE DES FICHIERS";
     const bool succeeded = !script.Boxes.empty() && script.Boxes.back().Text.rfind(done, 0) == 0;
-    if (step < 0)
+    if (step < 0 || wait)
         std::printf("%s\n", script.Boxes.empty() ? "" : script.Boxes.back().Text.c_str());
     delete Form1;
-    return succeeded || step < 0 ? 0 : 1;
+    return succeeded || step < 0 || wait ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Icon.h"
 #include "OperationMarker.h"
+#include "SetGuard.h"
 #include "Qirsyst.h"
 #include "RenderTest.h"
 #include "Screen.h"
@@ -569,8 +570,8 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
     const std::string eleves = ReadAll(base / "eleves.dbf");
     form->ledlivre->SetChecked(true);
     // Set directories whose names a descriptor line cannot hold: a line end,
-    // the end-of-file mark, bytes that read back as other characters.
-    const fs::path oddDirs[] = {home / "a\rb", home / "a\x1A" "b", home / "a\xE9" "b"};
+    // the end-of-file mark.
+    const fs::path oddDirs[] = {home / "a\rb", home / "a\x1A" "b"};
     for (const fs::path& dir : oddDirs)
         fs::create_directories(dir);
     const std::string names[] = {Lib("eleves.dbf"), Lib("eleves.mdx"), Lib("lecteurs.dbf"), Set("x.DBF"),
@@ -579,8 +580,7 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
                                  Set("") + std::string(260, 'n') + ".qir",
                                  dbase::PackTempPath(Lib("livres.dbf")), dbase::PackMarkerPath(Lib("livres.dbf")),
                                  dbase::ReplaceMarkerPath(Lib("livres.dbf")),
-                                 (oddDirs[0] / "LIVRES.qir").string(), (oddDirs[1] / "LIVRES.qir").string(),
-                                 (oddDirs[2] / "LIVRES.qir").string()};
+                                 (oddDirs[0] / "LIVRES.qir").string(), (oddDirs[1] / "LIVRES.qir").string()};
     for (const std::string& name : names) {
         script.Boxes.clear();
         script.FileNames = {name};
@@ -735,9 +735,9 @@ TEST_F(WindowTest, FilesHeldByAnotherRunAreRefusedBeforeAnythingChanges)
          "Sauvegarde impossible\n\rtable utilisée par un autre programme"},
         {dbase::ReplaceMarkerPath(Lib("livres.dbf")), false,
          "Récupération impossible\n\rtable utilisée par un autre programme"},
-        {Set("LIVRES.qir") + backupset::MarkerSuffix, true,
+        {backupset::TSetGuard::MarkerOf(Set("LIVRES.qir")), true,
          "Sauvegarde impossible\n\rfichier *.qir utilisé par un autre programme"},
-        {Set("LIVRES.qir") + backupset::MarkerSuffix, false,
+        {backupset::TSetGuard::MarkerOf(Set("LIVRES.qir")), false,
          "Récupération impossible\n\rfichier *.qir utilisé par un autre programme"},
     };
     for (const Case& c : cases) {
