@@ -3,12 +3,14 @@
 #include "BackupSet.h"
 #include "DbError.h"
 #include "FileOps.h"
+#include "FileUtil.h"
 #include "Refusal.h"
 #include "SysUtils.h"
 #include "TextFile.h"
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace backupset {
 
@@ -61,6 +63,10 @@ std::unique_ptr<dbase::TableReplacement> TakeForRestore(const std::string& table
     // and then be replaced: refused before anything changes.
     if (!FilePresent(table) && Exists(table))
         RaiseIO(EACCES);
+    // A directory that is not there holds no table to replace.
+    struct stat dir{};
+    if (::stat(dbase::DirectoryOf(table).c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode))
+        RaiseIO(ENOENT);
     try {
         return std::make_unique<dbase::TableReplacement>(table, dbase::TableReplacement::Options{"db_", "md_"});
     } catch (const dbase::DbError& e) {

@@ -189,6 +189,9 @@ void TForm1::Backup()
             throw backupset::ERefused("nom déjà utilisé par une autre sauvegarde");
         // Held for shared use to the end of both compressions.
         const std::unique_ptr<dbase::DbfTable> open = backupset::OpenForBackup(table);
+        // No set is written that its restore would refuse.
+        if (open && backupset::CheckPair(*open) != TPairFault::pfNone)
+            throw backupset::ERefused("index de la table à reconstruire : compactez la table avec KORVALEN");
         // A descriptor that cannot be created ends the backup without a message.
         if (!set.PrepareAside())
             return;

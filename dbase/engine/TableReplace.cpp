@@ -684,15 +684,20 @@ void TableReplacement::Begin(bool mayRecover)
                 HoldForMove(FDirFd, copy, n.Path(copy), n, *FLock);
 
         const mode_t dirMode = DirectoryMode(FDirFd);
+        FKeepMarker = left.kind == ReplaceLeftover::rlStale;
         FMarkerFd = TakeMarker(FDirFd, n, FileModeFor(dirMode));
         if (left.kind == ReplaceLeftover::rlStale) {
-            // A run that died: finished or undone under our marker.
-            FAsideFd = OpenAside(FDirFd, n);
-            if (FAsideFd >= 0) {
-                Recover(FDirFd, FAsideFd, n, *FLock, true);
-                RemoveAside(FDirFd, FAsideFd, n);
+            // A run that died: finished or undone under our marker. Until
+            // that is done, a failure leaves its files as they are.
+            int asideFd = OpenAside(FDirFd, n);
+            if (asideFd >= 0) {
+                Fd aside(asideFd);
+                Recover(FDirFd, aside.fd, n, *FLock, true);
+                asideFd = aside.Release();
+                RemoveAside(FDirFd, asideFd, n);
                 SyncFd(FDirFd, n.prefix);
             }
+            FKeepMarker = false;
         }
         if (::mkdirat(FDirFd, n.Aside().c_str(), 0700) != 0)
             ThrowOsError(rc::WriteFailed, "Cannot create the directory", n.Path(n.Aside()), errno);
@@ -724,7 +729,8 @@ void TableReplacement::Clean() noexcept
         try {
             if (FAsideFd >= 0)
                 RemoveAside(FDirFd, FAsideFd, n);
-            if (FMarkerFd >= 0)
+            // The marker of a dead run we could not deal with stays with its files.
+            if (FMarkerFd >= 0 && !FKeepMarker)
                 DropMarker(FDirFd, n, FMarkerFd);
         } catch (...) {
         }

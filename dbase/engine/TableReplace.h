@@ -129,6 +129,7 @@ private:
     std::string FTable, FIndex;
     int FDirFd = -1, FAsideFd = -1, FMarkerFd = -1;
     bool FCommitted = false;
+    bool FKeepMarker = false; // the marker belongs to a dead run's files
 };
 
 } // namespace dbase

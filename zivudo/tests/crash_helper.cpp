@@ -11,6 +11,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "OperationSteps.h"
+#include "TableReplace.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -73,13 +74,19 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string mode = argv[1];
-    const int step = std::atoi(argv[3]);
+    // "e<N>": step N of the table engine's replacement; else a step of the program's own.
+    const bool engineStep = argv[3][0] == 'e';
+    const int step = std::atoi(argv[3] + (engineStep ? 1 : 0));
     TDialogScript script;
     SetDialogScript(&script);
     Application->SetTitle("Didevar");
     CreateForm1();
-    backupset::SetFaultHook([step, wait](backupset::TStep s) {
-        if (static_cast<int>(s) != step)
+    dbase::SetReplaceFaultHook([step, engineStep](dbase::ReplaceStep s) {
+        if (engineStep && static_cast<int>(s) == step)
+            ::kill(::getpid(), SIGKILL);
+    });
+    backupset::SetFaultHook([step, wait, engineStep](backupset::TStep s) {
+        if (engineStep || static_cast<int>(s) != step)
             return;
         if (!wait)
             ::kill(::getpid(), SIGKILL);

@@ -46,6 +46,7 @@ protected:
     void TearDown() override
     {
         backupset::SetFaultHook(nullptr);
+        dbase::SetReplaceFaultHook(nullptr);
         Stop();
         SetDialogScript(nullptr);
         scratch.reset();
@@ -55,9 +56,12 @@ protected:
     std::string Qir() const { return (scratch->sets / "LIVRES.qir").string(); }
     Pair Books() const { return ReadPair(Lib("livres.dbf"), Lib("livres.mdx")); }
     Pair Copies() const { return ReadPair(Lib("livres.db_"), Lib("livres.md_")); }
-    bool PackLeftovers() const { return dbase::PackLeftovers(Lib("livres.dbf"), Lib("livres.mdx")); }
+    bool PackLeftovers() const
+    {
+        return dbase::InspectReplacement(Lib("livres.dbf")).kind != dbase::ReplaceLeftover::rlNone;
+    }
     // A pack of the base's books by another program, killed after the step.
-    void KillPack(dbase::PackStep step)
+    void KillPack(dbase::ReplaceStep step)
     {
         int sig = 0;
         RunChild({PACK_CRASH_HELPER, Lib("livres.dbf"), std::to_string(static_cast<int>(step))}, &sig);
@@ -139,12 +143,38 @@ const Point kBackupPoints[] = {{TStep::SetDescriptorWritten}, {TStep::SetTableCo
                                {TStep::SetMarkerWritten},     {TStep::SetTableRenamed},    {TStep::SetIndexRenamed},
                                {TStep::SetDescriptorRenamed}, {TStep::SetMarkerRemoved}};
 
-const Point kRestorePoints[] = {
-    {TStep::RestoreTableDecompressed}, {TStep::RestoreIndexDecompressed}, {TStep::RestoreMarkerWritten},
-    {TStep::RestoreTableSaved},        {TStep::RestoreIndexSaved},        {TStep::RestoreTableRenamed},
-    {TStep::RestoreIndexRenamed},      {TStep::RestoreMarkerRemoved},
-    {TStep::RestoreTableDecompressed, true}, {TStep::RestoreMarkerWritten, true}, {TStep::RestoreTableSaved, true},
-    {TStep::RestoreIndexSaved, true},        {TStep::RestoreTableRenamed, true},  {TStep::RestoreMarkerRemoved, true},
+// A restore's points: the program's own steps (its decompressions), then the
+// table engine's replacement.
+struct RestorePoint {
+    int own = -1;    // a TStep, or
+    int engine = -1; // a dbase::ReplaceStep
+    bool indexMissing = false;
+    std::string Name() const
+    {
+        return std::string(own >= 0 ? backupset::StepName(TStep(own)) : dbase::ReplaceStepName(dbase::ReplaceStep(engine))) +
+               (indexMissing ? ", index missing" : "");
+    }
+    std::string Arg() const { return own >= 0 ? std::to_string(own) : "e" + std::to_string(engine); }
+    // Whether the run had made its first rename: from there it is finished.
+    bool Renamed() const { return engine >= int(dbase::ReplaceStep::TableSaved); }
+    // Whether its plan was written: from there a failure in the run is finished at once.
+    bool Planned() const { return engine >= int(dbase::ReplaceStep::PlanWritten); }
+};
+
+constexpr int Own(TStep s) { return int(s); }
+constexpr int Eng(dbase::ReplaceStep s) { return int(s); }
+using RS = dbase::ReplaceStep;
+
+const RestorePoint kRestorePoints[] = {
+    {Own(TStep::RestoreTableDecompressed)}, {Own(TStep::RestoreIndexDecompressed)},
+    {-1, Eng(RS::MarkerTaken)},             {-1, Eng(RS::NewFilesFlushed)},
+    {-1, Eng(RS::PlanWritten)},             {-1, Eng(RS::TableSaved)},
+    {-1, Eng(RS::IndexSaved)},              {-1, Eng(RS::TableMoved)},
+    {-1, Eng(RS::IndexMoved)},              {-1, Eng(RS::AsideRemoved)},
+    {-1, Eng(RS::MarkerRemoved)},
+    {Own(TStep::RestoreTableDecompressed), -1, true}, {-1, Eng(RS::PlanWritten), true},
+    {-1, Eng(RS::TableSaved), true},                  {-1, Eng(RS::IndexSaved), true},
+    {-1, Eng(RS::TableMoved), true},                  {-1, Eng(RS::MarkerRemoved), true},
 };
 
 TEST_F(Crash, BackupOverAnExistingSetKilledAtEachStep)
@@ -175,28 +205,16 @@ TEST_F(Crash, RestoreKilledAtEachStep)
     Start();
     Backup(); // the set holds v1
     Stop();
-    for (const Point& p : kRestorePoints) {
-        SCOPED_TRACE(std::string(backupset::StepName(p.step)) + (p.indexMissing ? ", index missing" : ""));
+    for (const RestorePoint& p : kRestorePoints) {
+        SCOPED_TRACE(p.Name());
         const Pair current = PrepareRestore(p.indexMissing);
         int sig = 0;
-        RunChild({ZIVUDO_CRASH_HELPER, "restore", Qir(), std::to_string(static_cast<int>(p.step))}, &sig);
+        RunChild({ZIVUDO_CRASH_HELPER, "restore", Qir(), p.Arg()}, &sig);
         ASSERT_EQ(sig, SIGKILL);
-        // Until the next start deals with it, the table engine (KORVALEN's
-        // opens and packs) keeps off the table the dead run was replacing.
-        const bool marked = p.step < TStep::RestoreMarkerRemoved;
-        const Pair onDisk = Books();
-        try {
-            dbase::DbfTable::Open(Lib("livres.dbf"), true).reset();
-            EXPECT_FALSE(marked) << "opened";
-        } catch (const dbase::DbError& e) {
-            EXPECT_TRUE(marked) << e.what();
-            EXPECT_EQ(e.Code(), dbase::rc::TableInUse);
-            EXPECT_EQ(std::string(e.what()),
-                      "Cannot open table " + Lib("livres.dbf") + ": it is being replaced by another program");
-        }
-        EXPECT_EQ(Books(), onDisk);
-        Start(); // finishes or undoes it
-        if (p.step < TStep::RestoreMarkerWritten) {
+        // Whoever opens the table next, whatever the current base, finishes
+        // (once the dead run had made its first rename) or undoes it.
+        dbase::DbfTable::Open(Lib("livres.dbf"), true).reset();
+        if (!p.Renamed()) {
             EXPECT_EQ(Books(), current);
             EXPECT_EQ(Copies(), v0);
         } else {
@@ -206,6 +224,7 @@ TEST_F(Crash, RestoreKilledAtEachStep)
         }
         EXPECT_EQ(Leftovers(scratch->base), std::vector<std::string>{});
         // The set's marker of the killed run goes with the next operation on the set.
+        Start();
         Restore(mrNo);
         ExpectNoLeftovers();
         Stop();
@@ -241,21 +260,26 @@ TEST_F(Crash, FailureAtEachStepOfARestore)
 {
     Start();
     Backup();
-    for (const Point& p : kRestorePoints) {
-        SCOPED_TRACE(std::string(backupset::StepName(p.step)) + (p.indexMissing ? ", index missing" : ""));
+    for (const RestorePoint& p : kRestorePoints) {
+        SCOPED_TRACE(p.Name());
         const Pair current = PrepareRestore(p.indexMissing);
         backupset::SetFaultHook([&](TStep s) {
-            if (s == p.step)
+            if (int(s) == p.own)
+                throw EInOutError("I/O error 112", 112);
+        });
+        dbase::SetReplaceFaultHook([&](dbase::ReplaceStep s) {
+            if (int(s) == p.engine)
                 throw EInOutError("I/O error 112", 112);
         });
         Restore();
         backupset::SetFaultHook(nullptr);
+        dbase::SetReplaceFaultHook(nullptr);
         ASSERT_EQ(script.Boxes.size(), 2u);
-        EXPECT_EQ(script.Boxes[1].Text, "I/O error 112");
+        // Before its plan nothing changes; once planned the restore is finished.
+        EXPECT_EQ(script.Boxes[1].Text.substr(0, 13), p.Planned() ? "RECUPERATION " : "I/O error 112");
         EXPECT_EQ(Screen->Cursor(), crDefault);
-        Start(); // the next start finishes what the marker records
-        EXPECT_EQ(Books(), p.step < TStep::RestoreMarkerWritten ? current : v1);
-        EXPECT_EQ(Copies(), p.step < TStep::RestoreMarkerWritten ? v0 : current);
+        EXPECT_EQ(Books(), p.Planned() ? v1 : current);
+        EXPECT_EQ(Copies(), p.Planned() ? current : v0);
         ExpectNoLeftovers();
     }
 }
@@ -272,17 +296,17 @@ TEST_F(Crash, APackKilledOnTheTableIsFinishedOrUndoneFirst)
     const Pair packed = Packed(v2);
     ASSERT_NE(packed, v2);
     const struct {
-        dbase::PackStep step;
+        dbase::ReplaceStep step;
         bool backup;
-    } cases[] = {{dbase::PackStep::MarkerWritten, true},
-                 {dbase::PackStep::TableRenamed, true},
-                 {dbase::PackStep::MarkerWritten, false},
-                 {dbase::PackStep::TableRenamed, false}};
+    } cases[] = {{dbase::ReplaceStep::PlanWritten, true},
+                 {dbase::ReplaceStep::TableMoved, true},
+                 {dbase::ReplaceStep::PlanWritten, false},
+                 {dbase::ReplaceStep::TableMoved, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(dbase::PackStepName(c.step)) + (c.backup ? ", backup" : ", restore"));
+        SCOPED_TRACE(std::string(dbase::ReplaceStepName(c.step)) + (c.backup ? ", backup" : ", restore"));
         WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
         KillPack(c.step);
-        const Pair current = c.step == dbase::PackStep::TableRenamed ? packed : v2;
+        const Pair current = c.step == dbase::ReplaceStep::TableMoved ? packed : v2;
         if (c.backup) {
             Backup();
             ASSERT_EQ(script.Boxes.size(), 1u);
@@ -313,46 +337,53 @@ TEST_F(Crash, APackLeftoverThatCannotBeFinishedIsRefused)
     Start();
     Backup(); // the set holds v1
     const std::string qir = ReadAll(Qir()), fbd = ReadAll(scratch->sets / "LIVRES.fbd");
-    const std::string marker = dbase::PackMarkerPath(Lib("livres.dbf"));
+    const std::string marker = dbase::ReplaceMarkerPath(Lib("livres.dbf"));
+    const std::string plan = dbase::ReplaceAsidePath(Lib("livres.dbf")) + "/plan";
+    const std::string newIndex = dbase::ReplaceAsidePath(Lib("livres.dbf")) + "/livres.mdx";
     const struct {
         const char* name;
         bool damagedMarker;  // the marker names another table's file
         bool indexHeld;      // another program holds the new index waiting
         const char* reason;
     } cases[] = {
-        {"marker naming another file", true, false, "compactage interrompu de la table impossible à terminer"},
+        {"plan naming another file", true, false, nullptr},
         {"new index held elsewhere", false, true, "table utilisée par un autre programme"},
     };
     for (const auto& c : cases)
         for (const bool backup : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (backup ? ", backup" : ", restore"));
             WritePair(Lib("livres.dbf"), Lib("livres.mdx"), v2);
-            KillPack(dbase::PackStep::TableRenamed);
+            KillPack(dbase::ReplaceStep::TableMoved);
             if (c.damagedMarker)
-                WriteAll(marker, "DBF-PACK 1\ntable autre.dbf\nindex livres.mdx\nEND\n");
+                WriteAll(plan, "DBF-REPLACE 1\ntable autre.dbf\nindex livres.mdx\ntable-copy -\nindex-copy -\n"
+                               "old-table present\nold-index present\nEND\n");
             std::unique_ptr<LockHolder> other;
             if (c.indexHeld) {
-                other = std::make_unique<LockHolder>("flock-ex", dbase::PackTempPath(Lib("livres.mdx")));
+                other = std::make_unique<LockHolder>("flock-ex", newIndex);
                 ASSERT_EQ(other->Said(), "held");
             }
             const Pair before = Books();
-            const std::string markerText = ReadAll(marker);
+            const std::string planText = ReadAll(plan);
             if (backup)
                 Backup();
             else
                 Restore();
             ASSERT_EQ(script.Boxes.size(), backup ? 1u : 2u);
-            EXPECT_EQ(script.Boxes.back().Text,
-                      std::string(backup ? "Sauvegarde impossible" : "Récupération impossible") + LFCR + c.reason);
+            const std::string refused = std::string(backup ? "Sauvegarde impossible" : "Récupération impossible") + LFCR;
+            if (c.reason)
+                EXPECT_EQ(script.Boxes.back().Text, refused + c.reason);
+            else
+                EXPECT_EQ(script.Boxes.back().Text.substr(0, refused.size()), refused) << script.Boxes.back().Text;
             EXPECT_EQ(Books(), before);
-            EXPECT_EQ(ReadAll(marker), markerText);
-            EXPECT_TRUE(fs::exists(dbase::PackTempPath(Lib("livres.mdx"))));
+            EXPECT_EQ(ReadAll(plan), planText);
+            EXPECT_TRUE(fs::exists(newIndex));
             EXPECT_EQ(ReadAll(Qir()), qir);
             EXPECT_EQ(ReadAll(scratch->sets / "LIVRES.fbd"), fbd);
-            ExpectNoLeftovers();
+            // What cannot be finished stays as it was, beside the table alone.
+            EXPECT_EQ(Leftovers(scratch->sets), std::vector<std::string>{});
             other.reset();
             fs::remove(marker);
-            fs::remove(dbase::PackTempPath(Lib("livres.mdx")));
+            fs::remove_all(dbase::ReplaceAsidePath(Lib("livres.dbf")));
         }
 }
 

@@ -406,8 +406,9 @@ TEST_F(WindowTest, FailedBackupLeavesTheOlderSetWholeAndRestorable)
     WriteAll(base / "livres.dbf", "newer table");
     script.Boxes.clear();
     Backup();
+    // A table the engine cannot read is not saved.
     ASSERT_EQ(script.Boxes.size(), 1u);
-    EXPECT_EQ(script.Boxes[0].Title, "Didevar");
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR + "table " + Lib("livres.dbf") + " endommagée");
     EXPECT_EQ(ReadAll(sets / "LIVRES.qir"), oldQir);
     EXPECT_EQ(ReadAll(sets / "LIVRES.fbd"), oldFbd);
     EXPECT_EQ(ReadAll(sets / "LIVRES.xdm"), oldXdm);
@@ -578,7 +579,7 @@ TEST_F(WindowTest, DescriptorNamedLikeAFileOfTheBaseOrOfASetIsRefused)
                                  Set("x.Mdx"),      Set("x.db_"),      Set("x.MD_"),        Set("x.fbd"),
                                  Set("x.XDM"),      Set("x.qir.zivmark"), Set("x.qir.zivnew"),
                                  Set("") + std::string(260, 'n') + ".qir",
-                                 dbase::PackTempPath(Lib("livres.dbf")), dbase::PackMarkerPath(Lib("livres.dbf")),
+                                 dbase::ReplaceAsidePath(Lib("livres.dbf")),
                                  dbase::ReplaceMarkerPath(Lib("livres.dbf")),
                                  (oddDirs[0] / "LIVRES.qir").string(), (oddDirs[1] / "LIVRES.qir").string()};
     for (const std::string& name : names) {
