@@ -54,8 +54,7 @@ std::unique_ptr<DbfTable> DbfTable::Open(const std::string& path, bool exclusive
                 // the table for itself.
                 if (!FileExists(real) && attempt > 0)
                     throw DbError(rc::NoSuchTable, "Table does not exist: " + path);
-                TableLock whole = FileExists(real) ? TableLock(real, LockMode::Exclusive)
-                                                    : TableLock::Nothing(real, LockMode::Exclusive);
+                TableLock whole = ExclusiveTableLock(real);
                 try {
                     RecoverReplacement(whole);
                 } catch (const DbError& e) {

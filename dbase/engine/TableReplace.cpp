@@ -146,6 +146,14 @@ struct Names {
     bool newIndex = true; // the new pair has an index
     bool oldTable = false, oldIndex = false;
 
+    // The names derived from the table's path alone.
+    static Names Of(const std::string& tablePath)
+    {
+        Names n;
+        n.prefix = Prefix(tablePath);
+        n.table = Leaf(tablePath);
+        return n;
+    }
     std::string Path(const std::string& leaf) const { return prefix + leaf; }
     std::string Marker() const { return table + kMarkerSuffix; }
     std::string Aside() const { return table + kAsideSuffix; }
@@ -455,9 +463,7 @@ void RollForward(int dirFd, int asideFd, const Names& n, TableLock& lock, bool r
 // The names of a table's replacement, from its real path and its lock.
 Names NamesOf(const std::string& realTable, const TableLock& lock)
 {
-    Names n;
-    n.prefix = Prefix(realTable);
-    n.table = Leaf(realTable);
+    Names n = Names::Of(realTable);
     const std::string index = lock.IndexPath().empty() ? FindProductionIndex(realTable) : lock.IndexPath();
     n.index = index.empty() ? BaseOf(n.table) + ".mdx" : Leaf(index);
     return n;
@@ -534,9 +540,7 @@ std::string RealTablePath(const std::string& path)
 ReplaceLeftover InspectReplacement(const std::string& realTablePath)
 {
     ReplaceLeftover left;
-    Names n;
-    n.prefix = Prefix(realTablePath);
-    n.table = Leaf(realTablePath);
+    Names n = Names::Of(realTablePath);
     const std::string marker = n.Path(n.Marker()), aside = n.Path(n.Aside());
     struct stat ms{}, as{};
     const bool hasMarker = ::lstat(marker.c_str(), &ms) == 0;
@@ -605,6 +609,17 @@ bool RecoverReplacement(TableLock& lock)
     return true;
 }
 
+TableLock ExclusiveTableLock(const std::string& realTablePath)
+{
+    try {
+        return TableLock(realTablePath, LockMode::Exclusive);
+    } catch (const DbError& e) {
+        if (e.Code() != rc::NoSuchTable)
+            throw;
+        return TableLock::Nothing(realTablePath, LockMode::Exclusive);
+    }
+}
+
 void FinishLeftReplacement(const std::string& tablePath) noexcept
 {
     if (tablePath.empty())
@@ -613,7 +628,7 @@ void FinishLeftReplacement(const std::string& tablePath) noexcept
         const std::string real = RealTablePath(tablePath);
         if (InspectReplacement(real).kind != ReplaceLeftover::rlStale)
             return;
-        TableLock lock = FileExists(real) ? TableLock(real, LockMode::Exclusive) : TableLock::Nothing(real, LockMode::Exclusive);
+        TableLock lock = ExclusiveTableLock(real);
         RecoverReplacement(lock);
     } catch (...) {
     }
@@ -629,13 +644,7 @@ TableReplacement::TableReplacement(TableLock& lock, Options options) : FLock(&lo
 TableReplacement::TableReplacement(const std::string& tablePath, Options options) : FOptions(std::move(options))
 {
     const std::string real = RealTablePath(tablePath);
-    try {
-        FOwnLock = TableLock(real, LockMode::Exclusive);
-    } catch (const DbError& e) {
-        if (e.Code() != rc::NoSuchTable)
-            throw;
-        FOwnLock = TableLock::Nothing(real, LockMode::Exclusive);
-    }
+    FOwnLock = ExclusiveTableLock(real);
     FLock = &FOwnLock;
     // A linked table is replaced where it lies, with the index beside it:
     // an index beside the link alone would stay the old one.
@@ -719,9 +728,7 @@ TableReplacement::~TableReplacement()
 
 void TableReplacement::Clean() noexcept
 {
-    Names n;
-    n.prefix = Prefix(FTable);
-    n.table = Leaf(FTable);
+    Names n = Names::Of(FTable);
     if (!FCommitted) {
         // Not committed: the new files go; the old pair was never touched.
         for (const std::string& p : {NewTablePath(), NewIndexPath()})
@@ -743,19 +750,24 @@ void TableReplacement::Clean() noexcept
         }
 }
 
+std::string TableReplacement::AsidePathOf(const std::string& leaf) const
+{
+    return FTable + kAsideSuffix + "/" + leaf;
+}
+
 std::string TableReplacement::NewTablePath() const
 {
-    return FTable + kAsideSuffix + "/" + Leaf(FTable);
+    return AsidePathOf(Leaf(FTable));
 }
 
 std::string TableReplacement::NewIndexPath() const
 {
-    return FTable + kAsideSuffix + "/" + Leaf(FIndex);
+    return AsidePathOf(Leaf(FIndex));
 }
 
 int TableReplacement::CreateNew(const std::string& leaf)
 {
-    const std::string path = FTable + kAsideSuffix + "/" + leaf;
+    const std::string path = AsidePathOf(leaf);
     const int fd = ::openat(FAsideFd, leaf.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         ThrowOsError(rc::WriteFailed, "Cannot create", path, errno);
@@ -775,10 +787,8 @@ int TableReplacement::CreateNewIndex()
 // Opens and locks a new file that the caller wrote by its path.
 int TableReplacement::HoldNew(const std::string& leaf)
 {
-    const std::string path = FTable + kAsideSuffix + "/" + leaf;
-    Names n;
-    n.prefix = Prefix(FTable);
-    n.table = Leaf(FTable);
+    const std::string path = AsidePathOf(leaf);
+    Names n = Names::Of(FTable);
     const int fd = HoldForMove(FAsideFd, leaf, path, n, *FLock);
     if (fd < 0)
         throw DbError(rc::InvalidParam, "The new file " + path + " is missing");
@@ -787,9 +797,7 @@ int TableReplacement::HoldNew(const std::string& leaf)
 
 void TableReplacement::Commit(bool withIndex)
 {
-    Names n;
-    n.prefix = Prefix(FTable);
-    n.table = Leaf(FTable);
+    Names n = Names::Of(FTable);
     n.index = Leaf(FIndex);
     n.newIndex = withIndex;
     n.oldTable = Present(FDirFd, n.table);
@@ -822,7 +830,7 @@ void TableReplacement::Commit(bool withIndex)
     SyncFd(FAsideFd, FTable + kAsideSuffix);
     Reached(ReplaceStep::NewFilesFlushed, true);
 
-    const std::string plan = PlanText(n), planPath = FTable + kAsideSuffix + "/" + kPlanName;
+    const std::string plan = PlanText(n), planPath = AsidePathOf(kPlanName);
     {
         Fd f(::openat(FAsideFd, kPlanName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                       FileModeFor(DirectoryMode(FDirFd))));

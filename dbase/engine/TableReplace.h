@@ -74,7 +74,10 @@ ReplaceLeftover InspectReplacement(const std::string& realTablePath);
 // DbError: TableInUse when a live run holds the marker, SideFileForeign for
 // a side name that is not the engine's. True when it changed anything.
 bool RecoverReplacement(TableLock& lock);
-// The same for a table given by its path, when its lock can be had; quiet
+// The exclusive lock of a table given by its real path, holding nothing
+// when its name holds nothing.
+TableLock ExclusiveTableLock(const std::string& realTablePath);
+// Finishes or undoes for a table given by its path, when its lock can be had; quiet
 // otherwise (the next program that opens the table tries again).
 void FinishLeftReplacement(const std::string& tablePath) noexcept;
 
@@ -119,6 +122,7 @@ public:
 
 private:
     void Begin(bool mayRecover);
+    std::string AsidePathOf(const std::string& leaf) const;
     int CreateNew(const std::string& leaf);
     int HoldNew(const std::string& leaf);
     void Clean() noexcept;

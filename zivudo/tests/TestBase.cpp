@@ -1,5 +1,7 @@
 #include "TestBase.h"
 
+#include "Unit1.h"
+
 #include "TableCreator.h"
 #include "TableReplace.h"
 
@@ -87,6 +89,14 @@ Home::~Home()
     unsetenv("QIRSYST_HOME");
     // The scratch directory's own clean-up removes files only.
     fs::remove_all(home);
+}
+
+void DestroyForm1()
+{
+    delete Form1;
+    Form1 = nullptr;
+    delete fond;
+    fond = nullptr;
 }
 
 } // namespace testbase

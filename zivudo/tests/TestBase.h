@@ -34,6 +34,10 @@ void WritePair(const fs::path& table, const fs::path& index, const Pair& pair);
 // markers, aside directories, the compression component's temporary files.
 std::vector<std::string> Leftovers(const fs::path& dir);
 
+// Ends the program's window as the program's end does: Form1 and the
+// background picture go.
+void DestroyForm1();
+
 // The library's home in a scratch directory (QIRSYST_HOME), with the
 // demo base directory and a directory for the sets.
 class Home {

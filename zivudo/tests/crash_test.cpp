@@ -85,10 +85,7 @@ protected:
     }
     void Stop()
     {
-        delete Form1;
-        Form1 = nullptr;
-        delete fond;
-        fond = nullptr;
+        DestroyForm1();
     }
     void Backup()
     {

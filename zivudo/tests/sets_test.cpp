@@ -51,10 +51,7 @@ protected:
     void TearDown() override
     {
         backupset::SetFaultHook(nullptr);
-        delete Form1;
-        Form1 = nullptr;
-        delete fond;
-        fond = nullptr;
+        DestroyForm1();
         SetDialogScript(nullptr);
         scratch.reset();
     }
