@@ -713,7 +713,9 @@ void TableReplacement::Begin(bool mayRecover)
         FAsideFd = OpenAside(FDirFd, n);
         if (FAsideFd < 0)
             ThrowOsError(rc::WriteFailed, "Cannot open the directory", n.Path(n.Aside()), ENOENT);
-        ::fchmod(FAsideFd, dirMode);
+        // With the directory's set-group bit too: the new files then take its group.
+        struct stat dirSt{};
+        ::fchmod(FAsideFd, dirMode | (::fstat(FDirFd, &dirSt) == 0 ? dirSt.st_mode & S_ISGID : 0));
         Reached(ReplaceStep::MarkerTaken, true);
     } catch (...) {
         Clean();

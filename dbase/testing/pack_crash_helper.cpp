@@ -3,6 +3,9 @@
 //     opens a table and packs it, killing itself (SIGKILL, no clean-up of any
 //     kind) right after the given step of the replacement; with STEP -1 it
 //     just holds the table open until its input closes.
+//   pack_crash_helper as UID GID ARGS...
+//     runs the rest of the command as that user, with GID as its only group
+//     (the test runs as root).
 //   pack_crash_helper open TABLE STEP
 //     opens a table, so finishing or undoing what a replacement left, and
 //     kills itself right after the given step of that recovery.
@@ -34,6 +37,7 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <string>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
@@ -156,8 +160,17 @@ int RunOnMedium(const std::string& medium, const char* table)
 
 } // namespace
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
+    if (argc > 4 && std::strcmp(argv[1], "as") == 0) {
+        const gid_t gid = static_cast<gid_t>(std::atoi(argv[3]));
+        if (::setgroups(1, &gid) != 0 || ::setgid(gid) != 0 || ::setuid(static_cast<uid_t>(std::atoi(argv[2]))) != 0) {
+            std::perror("as");
+            return 3;
+        }
+        argv[3] = argv[0];
+        return Run(argc - 3, argv + 3);
+    }
     if (argc == 4 && (std::strcmp(argv[1], "hold") == 0 || std::strcmp(argv[1], "try") == 0))
         return RunLockMode(argv[1], argv[2], argv[3]);
     if (argc == 4 && std::strcmp(argv[1], "media") == 0)
@@ -199,4 +212,9 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    return Run(argc, argv);
 }
