@@ -10,6 +10,7 @@
 #include "RenderTest.h"
 #include "Screen.h"
 #include "SysUtils.h"
+#include "DbfTable.h"
 #include "TableReplace.h"
 #include "TestBase.h"
 
@@ -416,6 +417,72 @@ TEST_F(WindowTest, FailedBackupLeavesTheOlderSetWholeAndRestorable)
     ASSERT_EQ(script.Boxes.size(), 2u);
     EXPECT_EQ(ReadAll(base / "livres.dbf"), table);
     EXPECT_EQ(ReadAll(base / "livres.mdx"), index);
+}
+
+// Every set a backup says it saved, its restore takes back: a pair whose
+// index no longer matches its table is not saved, and a set whose index is
+// not its table's own is not restored.
+TEST_F(WindowTest, APairWhoseIndexDoesNotMatchItsTableIsNeitherSavedNorRestored)
+{
+    const auto packBooks = [&] { dbase::DbfTable::Open(Lib("livres.dbf"), true)->Pack(); };
+    packBooks(); // no deleted records: a change of one title keeps the count
+    Backup();
+    const std::string qir = ReadAll(sets / "LIVRES.qir"), fbd = ReadAll(sets / "LIVRES.fbd"),
+                      xdm = ReadAll(sets / "LIVRES.xdm");
+    const std::string packed = ReadAll(base / "livres.dbf");
+    const auto headerLength = [](const std::string& dbf) {
+        return std::size_t(static_cast<unsigned char>(dbf[8]) | (static_cast<unsigned char>(dbf[9]) << 8));
+    };
+    const std::size_t recordLength =
+        std::size_t(static_cast<unsigned char>(packed[10]) | (static_cast<unsigned char>(packed[11]) << 8));
+
+    // Another dBase writer appended a record and left the index alone.
+    std::string appended = packed;
+    appended.pop_back();
+    appended += " Titre en plus" + std::string(recordLength - 15, ' ') + "\x1A";
+    const std::uint32_t count = (static_cast<unsigned char>(packed[4]) | (static_cast<unsigned char>(packed[5]) << 8)) + 1;
+    appended[4] = static_cast<char>(count & 0xFF);
+    appended[5] = static_cast<char>(count >> 8);
+    WriteAll(base / "livres.dbf", appended);
+    script.Boxes.clear();
+    Backup();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text, std::string("Sauvegarde impossible") + LFCR +
+                                        "index de la table à reconstruire : compactez la table avec KORVALEN");
+    EXPECT_EQ(ReadAll(sets / "LIVRES.qir"), qir);
+    EXPECT_EQ(ReadAll(sets / "LIVRES.fbd"), fbd);
+    EXPECT_EQ(ReadAll(sets / "LIVRES.xdm"), xdm);
+    // A compaction rebuilds the index: the pair is saved again.
+    packBooks();
+    script.Boxes.clear();
+    Backup();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+
+    // A newer table (one title changed, same count) saved with its own
+    // index, then a set made of it and the older index.
+    std::string newer = packed;
+    newer[headerLength(packed) + 1] = 'Z';
+    WriteAll(base / "livres.dbf", newer);
+    packBooks();
+    script.Boxes.clear();
+    script.FileNames = {Set("NEUF")};
+    form->sauvegarde->Click();
+    ASSERT_EQ(script.Boxes.size(), 1u);
+    EXPECT_EQ(script.Boxes[0].Text.substr(0, 23), "SAUVEGARDE DES FICHIERS");
+    fs::copy_file(sets / "NEUF.fbd", sets / "MIX.fbd");
+    WriteAll(sets / "MIX.xdm", xdm);
+    std::string mix = ReadAll(sets / "NEUF.qir");
+    for (const std::string ext : {".fbd", ".xdm"})
+        mix.replace(mix.find("NEUF" + ext), 4 + ext.size(), "MIX" + ext);
+    WriteAll(sets / "MIX.qir", mix);
+    const Pair before = ReadPair(base / "livres.dbf", base / "livres.mdx");
+    Restore(Set("MIX.qir"));
+    ASSERT_EQ(script.Boxes.size(), 2u);
+    EXPECT_EQ(script.Boxes[1].Text, std::string("Récupération impossible") + LFCR + "fichier *.xdm invalide");
+    EXPECT_EQ(ReadPair(base / "livres.dbf", base / "livres.mdx"), before);
+    EXPECT_FALSE(fs::exists(base / "livres.db_"));
+    EXPECT_TRUE(Leftovers(base).empty());
 }
 
 TEST_F(WindowTest, ChangingTheBaseChangesOnlyTheLabel)
