@@ -68,6 +68,14 @@ int main(int argc, char** argv)
         std::printf("write %ld records %.3f seconds (table %.1f MB, index %.1f MB)\n", n, Seconds(t0), FileMB(path),
                     FileMB(dir + "/livres.mdx"));
 
+        // Opening: the lock, a look for what an interrupted replacement left,
+        // the header and the index's tags.
+        t0 = std::chrono::steady_clock::now();
+        constexpr int kOpens = 50;
+        for (int i = 0; i < kOpens; ++i)
+            dbase::DbfTable::Open(path, true).reset();
+        std::printf("open %.6f seconds each (mean of %d)\n", Seconds(t0) / kOpens, kOpens);
+
         TTablePack table;
         table.SetTableName(path);
         table.SetTableType(ttDBase);

@@ -250,3 +250,21 @@ TEST(TableReplace, TwoUsersOfASharedBaseKeepUsingItsTables)
     EXPECT_EQ(t->RecordCount(), 30u);
     EXPECT_EQ(t->TagOrder(1).size(), 30u);
 }
+
+// A restore that died after moving the old table to its copy, whose marker
+// a user then deleted: the table's name holds nothing, and the new pair is
+// never thrown away: the next open finishes it.
+TEST(TableReplace, AMarkerDeletedAfterTheSwapBeganLosesNothing)
+{
+    TempDir dir;
+    const Pair old = Made(20, 0), fresh = Made(30, 100);
+    const std::string table = dir.File("t.dbf");
+    WriteFileBytes(dir.File("t.db_"), old.table); // the old table's copy, made by the dead run
+    WriteFileBytes(dir.File("t.mdx"), old.index);
+    leftover::Plant(table, {{"t.dbf", fresh.table}, {"t.mdx", fresh.index}},
+                    leftover::Plan("t.dbf", "t.mdx", "t.db_", "t.md_"), false);
+    EXPECT_EQ(DbfTable::Open(table, true)->TagOrder(0).size(), 30u);
+    EXPECT_EQ(DirectoryEntries(dir.Path()), (std::vector<std::string>{"t.db_", "t.dbf", "t.md_", "t.mdx"}));
+    EXPECT_EQ(Read(table, dir.File("t.mdx")), fresh);
+    EXPECT_EQ(Read(dir.File("t.db_"), dir.File("t.md_")), old);
+}
